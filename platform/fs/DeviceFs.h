@@ -1,0 +1,80 @@
+// The device file system on a host folder, the device root.
+//
+// Device paths use "\" and start at the root ("\Program Files\Bytrove\x.xml");
+// "\a\b" maps to ROOT/a/b. Where no host file has the exact name, a name that
+// differs only in ASCII letter case is found, as the phone's file system
+// would. A path can never reach outside the root ("..", "." components are
+// refused).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The root: $BYTROVE_DEVICE_ROOT, else ${XDG_DATA_HOME:-$HOME/.local/share}/bytrove/device.
+// Created on first use.
+std::string DeviceRoot();
+// Tests point the layer at a folder of their own; empty goes back to the
+// environment's choice.
+void SetDeviceRootForTest(const std::string& hostFolder);
+
+// Device path -> host path (UTF-8), resolving each existing component
+// without regard to letter case. False when the path escapes the root or is
+// not absolute.
+bool DeviceToHostPath(std::u16string_view devicePath, std::string& hostPath);
+
+// The C runtime's byte-stream file on a device path. Modes: "rb", "rb+",
+// "wb", "w+b" (also "r+b", "ab"). Open returns null on failure and sets
+// LastFileError() to a readable message.
+class File {
+ public:
+  enum class Origin { Begin, Current, End };
+
+  static std::unique_ptr<File> Open(std::u16string_view devicePath, std::string_view mode);
+  ~File();
+
+  std::size_t Read(void* buffer, std::size_t size);         // bytes read
+  std::size_t Write(const void* buffer, std::size_t size);  // bytes written
+  bool Seek(std::int64_t offset, Origin origin);
+  std::int64_t Tell() const;                               // -1 on failure
+  std::int64_t Length() const;                             // -1 on failure
+  bool Truncate(std::int64_t length);
+  bool Flush();
+  void Close();
+
+ private:
+  explicit File(int fd);
+  int fd_;
+};
+
+// The system's message for the last failure of this thread's file calls.
+std::u16string LastFileError();
+
+// Opens counted since start; tests check that caches avoid the file.
+std::uint64_t FileOpenCount();
+
+bool DeleteFile(std::u16string_view devicePath);
+// Fails when the target exists, as on the phone.
+bool MoveFile(std::u16string_view from, std::u16string_view to);
+bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+bool CreateDirectory(std::u16string_view devicePath);  // true when it exists afterwards
+bool FileExists(std::u16string_view devicePath);
+bool DirectoryExists(std::u16string_view devicePath);
+std::int64_t FileLength(std::u16string_view devicePath);  // -1 when missing
+
+struct FindEntry {
+  std::u16string name;
+  bool isDirectory = false;
+  std::int64_t size = 0;
+};
+// Entries of a folder matching a pattern of '*' and '?' ("*.*" matches
+// every name, as on the phone), sorted by name; "." and ".." left out.
+// False when the folder does not exist.
+bool FindFiles(std::u16string_view folder, std::u16string_view pattern, std::vector<FindEntry>& out);
+
+}  // namespace plat
