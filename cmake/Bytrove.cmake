@@ -37,3 +37,52 @@ function(bytrove_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# bytrove_folder_library(name DEPS ...)
+# A folder of the program: every .cpp of the folder (not of its subfolders)
+# goes into one static library. The library exists once the folder has code.
+# Libraries of the program may depend on each other in a circle (the model
+# in monitor/ holds plans and bookmarks; they read the model); CMake repeats
+# static libraries on the link line for that.
+function(bytrove_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    bytrove_library(${name} SOURCES ${sources})
+    set_property(GLOBAL APPEND PROPERTY BYTROVE_PROGRAM_LIBS ${name})
+    set_property(GLOBAL PROPERTY BYTROVE_DEPS_${name} ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Called once every folder is in: links each program library with those of
+# its dependencies that exist by now.
+function(bytrove_resolve_links)
+  get_property(libs GLOBAL PROPERTY BYTROVE_PROGRAM_LIBS)
+  foreach(lib IN LISTS libs)
+    get_property(deps GLOBAL PROPERTY BYTROVE_DEPS_${lib})
+    foreach(dep IN LISTS deps)
+      if(TARGET ${dep})
+        target_link_libraries(${lib} PUBLIC ${dep})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# bytrove_folder_tests(DEPS ...)
+# Every test_*.cpp of the folder becomes one GoogleTest program named after
+# the folder and the file, linked with the given libraries that exist.
+function(bytrove_folder_tests prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  set(deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  foreach(test IN LISTS tests)
+    get_filename_component(stem ${test} NAME_WE)
+    string(REGEX REPLACE "^test_" "" stem ${stem})
+    bytrove_test(${prefix}_${stem} SOURCES ${test} DEPS ${deps})
+  endforeach()
+endfunction()
