@@ -1,0 +1,320 @@
+#include "history/CHistoryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "history/BillingPeriod.h"
+#include "platform/base/Time.h"
+#include "platform/fs/DeviceFs.h"
+
+namespace {
+
+std::int64_t Local(int y, int mo, int d, int h = 0, int mi = 0) {
+  plat::SystemTime st;
+  st.year = y;
+  st.month = mo;
+  st.day = d;
+  st.hour = h;
+  st.minute = mi;
+  return plat::LocalToTime(st);
+}
+
+HistoryRecord Rec(std::int64_t start, std::uint32_t received, std::uint32_t sent = 0,
+                  std::uint32_t online = 0) {
+  HistoryRecord r;
+  r.start = start;
+  r.received = received;
+  r.sent = sent;
+  r.online = online;
+  return r;
+}
+
+class HistoryFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    char pattern[] = "/tmp/bytrove_hist_XXXXXX";
+    root_ = mkdtemp(pattern);
+    plat::SetDeviceRootForTest(root_);
+    ASSERT_TRUE(plat::CreateDirectory(u"\\WorkDir"));
+    file_.SetPath(kPath);
+  }
+  void TearDown() override {
+    plat::SetDeviceRootForTest("");
+    std::filesystem::remove_all(root_);
+  }
+
+  // Writes the file byte for byte: the slot, the committed records and any
+  // trailing bytes of a torn append.
+  void WriteFile(const HistoryRecord& slot, const std::vector<HistoryRecord>& committed,
+                 std::size_t tornBytes = 0) {
+    auto f = plat::File::Open(kPath, "wb");
+    ASSERT_TRUE(f);
+    unsigned char bytes[kHistoryRecordSize];
+    EncodeHistoryRecord(slot, bytes);
+    f->Write(bytes, sizeof bytes);
+    for (const auto& r : committed) {
+      EncodeHistoryRecord(r, bytes);
+      f->Write(bytes, sizeof bytes);
+    }
+    const std::vector<unsigned char> torn(tornBytes, 0xAB);
+    if (tornBytes) f->Write(torn.data(), torn.size());
+  }
+
+  std::vector<HistoryRecord> ReadAll() {
+    std::vector<HistoryRecord> out;
+    HistoryRecord page[3];
+    for (std::int64_t off = file_.ReadRecords(page, 3, 0, -1); off != -1;
+         off = file_.ReadRecords(page, 3, 0, off)) {
+      for (const auto& r : page)
+        if (r.start) out.push_back(r);
+    }
+    return out;
+  }
+
+  static constexpr char16_t kPath[] = u"\\WorkDir\\GPRS连接.hst";
+  std::string root_;
+  CHistoryFile file_;
+};
+
+TEST_F(HistoryFileTest, NewFileIsEmptyAndHasZeroTotals) {
+  ASSERT_EQ(file_.Create(true), 1);
+  EXPECT_EQ(plat::FileLength(kPath), 0);
+  HistoryRecord day = Rec(Local(2024, 5, 1, 12), 0);
+  EXPECT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day, HistoryRecord());
+
+  // An empty slot commits nothing but leaves the slot behind.
+  EXPECT_EQ(file_.CommitCurrent(), 1);
+  EXPECT_EQ(plat::FileLength(kPath), 32);
+  HistoryRecord last = Rec(5, 5);
+  EXPECT_EQ(file_.ReadLast(last), 0);
+  EXPECT_EQ(last, HistoryRecord());
+}
+
+TEST_F(HistoryFileTest, CreateKeepsOrTruncates) {
+  WriteFile(Rec(7, 1), {Rec(10, 2)});
+  EXPECT_EQ(file_.Create(true), 1);
+  EXPECT_EQ(plat::FileLength(kPath), 64);
+  EXPECT_EQ(file_.Create(false), 1);
+  EXPECT_EQ(plat::FileLength(kPath), 0);
+
+  CHistoryFile nowhere;
+  nowhere.SetPath(u"\\NoSuchDir\\x.hst");
+  EXPECT_EQ(nowhere.Create(true), 0);
+  EXPECT_EQ(nowhere.Exists(), 0);
+  HistoryRecord r;
+  EXPECT_EQ(nowhere.WriteCurrent(Rec(1, 1)), 0);
+  EXPECT_EQ(nowhere.CommitCurrent(), 0);
+  EXPECT_EQ(nowhere.ReadRecords(&r, 1, 0, -1), -1);
+}
+
+TEST_F(HistoryFileTest, SlotKeepsStartWhenWrittenWithZeroStartAndSurvivesReopening) {
+  ASSERT_EQ(file_.Create(false), 1);
+  const std::int64_t start = Local(2024, 5, 1, 9);
+  ASSERT_EQ(file_.WriteCurrent(Rec(start, 100, 50, 10)), 1);
+  ASSERT_EQ(file_.WriteCurrent(Rec(0, 300, 70, 20)), 1);
+
+  CHistoryFile again;
+  again.SetPath(kPath);
+  HistoryRecord slot;
+  ASSERT_EQ(again.ReadCurrent(slot), 1);
+  EXPECT_EQ(slot, Rec(start, 300, 70, 20));
+
+  // The slot is no committed record: totals and paging do not see it.
+  HistoryRecord day = Rec(start, 0);
+  ASSERT_EQ(again.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 0u);
+  EXPECT_EQ(again.ReadLast(slot), 0);
+}
+
+TEST_F(HistoryFileTest, CommitMovesSlotToEndWithAdjustmentsCleared) {
+  WriteFile(HistoryRecord(), {Rec(100, 1)});
+  HistoryRecord running = Rec(200, 10, 20, 30);
+  running.flowAdjust = 5;
+  running.timeAdjust = 6;
+  ASSERT_EQ(file_.WriteCurrent(running), 1);
+  ASSERT_EQ(file_.CommitCurrent(), 1);
+
+  HistoryRecord slot, last;
+  file_.ReadCurrent(slot);
+  EXPECT_EQ(slot, HistoryRecord());
+  ASSERT_EQ(file_.ReadLast(last), 1);
+  EXPECT_EQ(last, Rec(200, 10, 20, 30));
+  EXPECT_EQ(plat::FileLength(kPath), 96);
+}
+
+// A crash after the append but before the slot was cleared leaves the same
+// record in both places; it must be committed once.
+TEST_F(HistoryFileTest, CommitDoesNotRepeatAnAlreadyAppendedSlot) {
+  WriteFile(Rec(200, 10, 20, 30), {Rec(100, 1), Rec(200, 10, 20, 30)});
+  ASSERT_EQ(file_.CommitCurrent(), 1);
+  EXPECT_EQ(plat::FileLength(kPath), 96);
+  EXPECT_EQ(ReadAll().size(), 2u);
+}
+
+// A file torn by a crash in the middle of an append (32k + 5 bytes) is cut
+// back to its last whole record, the slot is committed, and later sessions
+// keep committing.
+TEST_F(HistoryFileTest, TornFileIsRepairedOnCommit) {
+  WriteFile(Rec(300, 3), {Rec(100, 1), Rec(200, 2)}, 5);
+  ASSERT_EQ(plat::FileLength(kPath), 32 * 3 + 5);
+  ASSERT_EQ(file_.CommitCurrent(), 1);
+  EXPECT_EQ(plat::FileLength(kPath), 32 * 4);
+
+  ASSERT_EQ(file_.WriteCurrent(Rec(400, 4)), 1);
+  ASSERT_EQ(file_.CommitCurrent(), 1);
+  const auto all = ReadAll();
+  ASSERT_EQ(all.size(), 4u);
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], Rec(100 * (i + 1), i + 1));
+}
+
+TEST_F(HistoryFileTest, FindFirstAtOrAfter) {
+  WriteFile(HistoryRecord(), {Rec(Local(2024, 5, 1, 10), 1), Rec(Local(2024, 5, 1, 12), 2),
+                              Rec(Local(2024, 5, 1, 14), 3)});
+  const struct {
+    int hour;
+    std::int64_t offset;
+  } cases[] = {{9, 32}, {10, 32}, {11, 64}, {12, 64}, {13, 96}, {14, 96}, {15, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(file_.FindFirstAtOrAfter(Local(2024, 5, 1, c.hour)), c.offset) << c.hour;
+
+  CHistoryFile slotOnly;
+  slotOnly.SetPath(u"\\WorkDir\\slot.hst");
+  ASSERT_EQ(slotOnly.Create(false), 1);
+  ASSERT_EQ(slotOnly.WriteCurrent(Rec(5, 5)), 1);
+  EXPECT_EQ(slotOnly.FindFirstAtOrAfter(0), -1);
+}
+
+// On a long file the search agrees with a linear scan and stays logarithmic:
+// each probe is one open of 8 bytes, never a read of the whole file.
+TEST_F(HistoryFileTest, SearchMatchesLinearScanWithFewOpens) {
+  std::vector<HistoryRecord> records;
+  for (int i = 0; i < 1000; ++i) records.push_back(Rec(1000 + 10 * i + (i % 3), i));
+  WriteFile(HistoryRecord(), records, 7);
+  for (std::int64_t t = 900; t < 11100; t += 37) {
+    std::int64_t expected = -1;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (records[i].start >= t) {
+        expected = 32 * static_cast<std::int64_t>(i + 1);
+        break;
+      }
+    const auto opens = plat::FileOpenCount();
+    EXPECT_EQ(file_.FindFirstAtOrAfter(t), expected) << t;
+    EXPECT_LE(plat::FileOpenCount() - opens, 12u);
+  }
+}
+
+TEST_F(HistoryFileTest, ReadRecordsPagesTwoAtATime) {
+  std::vector<HistoryRecord> five;
+  for (int i = 1; i <= 5; ++i) five.push_back(Rec(100 * i, i));
+  WriteFile(HistoryRecord(), five);
+  ASSERT_EQ(plat::FileLength(kPath), 192);
+  HistoryRecord page[2];
+  EXPECT_EQ(file_.ReadRecords(page, 2, 50, -1), 96);
+  EXPECT_EQ(page[1], Rec(200, 2));
+  EXPECT_EQ(file_.ReadRecords(page, 2, 50, 96), 160);
+  EXPECT_EQ(file_.ReadRecords(page, 2, 50, 160), 192);
+  EXPECT_EQ(page[0], Rec(500, 5));
+  EXPECT_EQ(page[1], HistoryRecord());
+  EXPECT_EQ(file_.ReadRecords(page, 2, 50, 192), -1);
+  // Nonsense arguments end the paging instead of reading the slot or stray bytes.
+  EXPECT_EQ(file_.ReadRecords(page, 2, 50, 0), -1);
+  EXPECT_EQ(file_.ReadRecords(page, 2, 50, 40), -1);
+  EXPECT_EQ(file_.ReadRecords(page, 0, 50, -1), -1);
+  EXPECT_EQ(file_.ReadRecords(page, CHistoryFile::kMaxReadRecords, 50, -1), -1);
+}
+
+// Paging "until -1" over a torn tail must end once the whole records are read.
+TEST_F(HistoryFileTest, ReadRecordsEndsBeforeTornTail) {
+  WriteFile(HistoryRecord(), {Rec(100, 1), Rec(200, 2), Rec(300, 3)}, 5);
+  HistoryRecord page[2];
+  EXPECT_EQ(file_.ReadRecords(page, 2, 0, -1), 96);
+  EXPECT_EQ(file_.ReadRecords(page, 2, 0, 96), 128);
+  EXPECT_EQ(page[0], Rec(300, 3));
+  EXPECT_EQ(file_.ReadRecords(page, 2, 0, 128), -1);
+  HistoryRecord last;
+  ASSERT_EQ(file_.ReadLast(last), 1);
+  EXPECT_EQ(last, Rec(300, 3));
+}
+
+TEST_F(HistoryFileTest, DayTotalCountsSessionsByStartDay) {
+  WriteFile(HistoryRecord(),
+            {Rec(Local(2024, 5, 1, 8), 1, 1, 1), Rec(Local(2024, 5, 1, 23, 50), 10, 20, 2400),
+             Rec(Local(2024, 5, 2, 0, 30), 100, 200, 60), Rec(Local(2024, 5, 3, 1), 1000, 0, 0)});
+  HistoryRecord day = Rec(Local(2024, 5, 1, 15), 77);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.start, Local(2024, 5, 1));
+  EXPECT_EQ(day.received, 11u);
+  EXPECT_EQ(day.sent, 21u);
+  EXPECT_EQ(day.online, 2401u);
+
+  day = Rec(Local(2024, 5, 2, 23, 59), 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.start, Local(2024, 5, 2));
+  EXPECT_EQ(day.received, 100u);
+
+  day = Rec(Local(2024, 4, 30, 12), 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 0u);
+
+  day = HistoryRecord();
+  EXPECT_EQ(file_.GetDayTotal(day), 0);
+}
+
+TEST_F(HistoryFileTest, TotalsWrapAt32Bits) {
+  HistoryRecord a = Rec(Local(2024, 5, 1, 1), 0xFFFFFFF0u);
+  a.flowAdjust = 3;
+  WriteFile(HistoryRecord(), {a, Rec(Local(2024, 5, 1, 2), 0x20)});
+  HistoryRecord day = Rec(Local(2024, 5, 1, 3), 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 0x10u);
+  EXPECT_EQ(day.flowAdjust, 3u);
+  EXPECT_EQ(day.reserved, 0u);
+}
+
+TEST_F(HistoryFileTest, PeriodTotalUsesSettlementDay) {
+  WriteFile(HistoryRecord(), {Rec(Local(2024, 1, 30, 23), 1), Rec(Local(2024, 1, 31), 2),
+                              Rec(Local(2024, 2, 28, 23), 4), Rec(Local(2024, 2, 29), 8)});
+  HistoryRecord period = Rec(Local(2024, 2, 10), 0);
+  ASSERT_EQ(file_.GetPeriodTotal(period, 31), 1);
+  EXPECT_EQ(period.start, Local(2024, 1, 31));
+  EXPECT_EQ(period.received, 6u);
+  period = Rec(Local(2024, 2, 10), 0);
+  EXPECT_EQ(file_.GetPeriodTotal(period, 0), 0);
+  EXPECT_EQ(file_.GetPeriodTotal(period, 32), 0);
+}
+
+TEST(BillingPeriod, MonthsShorterThanTheSettlementDayEndOnTheirLastDay) {
+  setenv("TZ", "CST-8", 1);
+  tzset();
+  const struct {
+    std::int64_t t;
+    int day;
+    std::int64_t start, end;
+  } cases[] = {
+      {Local(2024, 2, 15), 31, Local(2024, 1, 31), Local(2024, 2, 29)},
+      {Local(2024, 2, 29), 31, Local(2024, 2, 29), Local(2024, 3, 31)},
+      {Local(2024, 3, 5), 31, Local(2024, 2, 29), Local(2024, 3, 31)},
+      {Local(2023, 2, 28, 23, 59), 30, Local(2023, 2, 28), Local(2023, 3, 30)},
+      {Local(2024, 5, 1), 1, Local(2024, 5, 1), Local(2024, 6, 1)},
+      {Local(2024, 12, 31, 23), 15, Local(2024, 12, 15), Local(2025, 1, 15)},
+      {Local(2024, 1, 2), 15, Local(2023, 12, 15), Local(2024, 1, 15)},
+  };
+  for (const auto& c : cases) {
+    std::int64_t start = 0, end = 0;
+    ASSERT_TRUE(BillingPeriodOf(c.t, c.day, start, end)) << c.t;
+    EXPECT_EQ(start, c.start) << c.t;
+    EXPECT_EQ(end, c.end) << c.t;
+  }
+  std::int64_t s, e;
+  EXPECT_FALSE(BillingPeriodOf(Local(2024, 1, 2), 0, s, e));
+}
+
+}  // namespace
