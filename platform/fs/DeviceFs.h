@@ -58,12 +58,17 @@ std::u16string LastFileError();
 // Opens counted since start; tests check that caches avoid the file.
 std::uint64_t FileOpenCount();
 
-bool DeleteFile(std::u16string_view devicePath);
+bool DeleteFile(std::u16string_view devicePath);  // files only
+bool RemoveDirectory(std::u16string_view devicePath);  // empty folders only; never the root
 // Fails when the target exists, as on the phone.
 bool MoveFile(std::u16string_view from, std::u16string_view to);
+// Copies through a temporary beside the target, so a failed copy leaves the
+// old target whole. A file copied onto itself is left untouched.
 bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
-bool CreateDirectory(std::u16string_view devicePath);  // true when it exists afterwards
-bool FileExists(std::u16string_view devicePath);
+// One level, as on the phone: the parent must exist. True when the folder
+// exists afterwards.
+bool CreateDirectory(std::u16string_view devicePath);
+bool FileExists(std::u16string_view devicePath);  // anything but a folder
 bool DirectoryExists(std::u16string_view devicePath);
 std::int64_t FileLength(std::u16string_view devicePath);  // -1 when missing
 
