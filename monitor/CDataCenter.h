@@ -1,0 +1,101 @@
+// The model: one object shared by every thread, holding the settings (it
+// extends the settings store), the two bookmark lists, the statistics table
+// (one CConnStat per connection, in insertion order) and the tariff plans,
+// all guarded by one re-entrant lock. Every operation takes the lock for its
+// whole run, history-file access included; Lock/Unlock let a caller hold it
+// across several operations (the monitor reads the count that way).
+//
+// Construction order: settings, bookmarks ("Favourite.xml"), my bookmarks
+// ("MyFavourite.xml"), the empty table, the plans ("profile.xml"); then the
+// two bookmark files are loaded. Destruction runs in reverse.
+//
+// The plan store (tariff/PlanStore.h, class PlanStore) and the bookmark
+// lists (online/CVelFavourite.h, class CVelFavourite) are built in
+// CDataCenter.cpp once their headers exist; until then their accessors
+// return null. Callers use them with the lock held.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "config/CSettings.h"
+#include "history/HistoryRecord.h"
+#include "monitor/CConnStat.h"
+#include "platform/base/Sync.h"
+
+class PlanStore;
+class CVelFavourite;
+
+// Posted to the owner window when the model changed.
+constexpr std::uint32_t WM_DATA_CHANGED = 0x0702;
+
+class CDataCenter : public CSettings {
+ public:
+  // programDir ends with a backslash; owner is the main window's handle
+  // (a plat::Hwnd, 0 for none); exePath as for CSettings.
+  CDataCenter(const char16_t* programDir, std::uint32_t owner, const char16_t* exePath = nullptr);
+  ~CDataCenter();
+  CDataCenter(const CDataCenter&) = delete;
+  CDataCenter& operator=(const CDataCenter&) = delete;
+
+  void Lock() { lock_.Enter(); }
+  void Unlock() { lock_.Leave(); }
+  std::uint32_t OwnerWindow() const { return owner_; }
+
+  // The statistics table. Names compare ignoring letter case; a null name or
+  // one not in the table gives 0 (or does nothing).
+  int GetConnectionCount();
+  void RemoveAllConnections();
+  int AddConnection(const char16_t* name);
+  int HasConnection(const char16_t* name);
+  // Length of the name plus 1; the name is copied only when capacity is at
+  // least that. 0 past the end.
+  int GetConnectionName(int index, char16_t* buffer, int capacity);
+  int IsSessionActive(const char16_t* name);
+  int GetCurrentSession(const char16_t* name, HistoryRecord* record, std::uint32_t* ipAddress,
+                        std::uint32_t* lastDelta);
+  int GetLastSession(const char16_t* name, HistoryRecord* record);
+  // record->start names any moment of the wanted day or period.
+  int GetDayTotals(const char16_t* name, HistoryRecord* record);
+  int GetMonthTotals(const char16_t* name, HistoryRecord* record, int settlementDay);
+  std::uint32_t GetInterfaceIndex(const char16_t* name);
+  int SetInterfaceIndex(const char16_t* name, std::uint32_t index);
+  int StartSession(const char16_t* name, std::int64_t start, std::uint32_t ipAddress);
+  // Absolute octet counters of the session's interface.
+  int UpdateSession(const char16_t* name, std::uint32_t received, std::uint32_t sent);
+  int EndSession(const char16_t* name);
+
+  // The settings, under the lock.
+  void GetSettings(SettingsRecord& record);
+  void SetSettings(const SettingsRecord& record);
+  void SetWorkDir(const char16_t* workDir);
+  void SetNotifyIcon(std::int32_t visible);
+  void SetNotification(std::int32_t visible, std::int32_t position);
+  void SetFavourite(std::int32_t visible, std::int32_t autoDownload);
+  void SetMonitor(std::int32_t flowIntelVisible, std::int32_t flowIntel, std::int32_t onlineIntelVisible,
+                  std::int32_t onlineIntel);
+  void SetTodayVisible(std::int32_t visible);
+  void SetToday(std::int32_t visible, const TodayList& items);
+  void SetMainShow(const MainShowList& items);
+  void SetStartWithSystem(std::int32_t on);
+
+  // The plans and the bookmark lists (null until their folders provide
+  // them); use with the lock held.
+  PlanStore* Plans() { return plans_; }
+  CVelFavourite* Favourites() { return favourites_; }
+  CVelFavourite* MyFavourites() { return myFavourites_; }
+
+ private:
+  CConnStat* Find(const char16_t* name);
+  // The rounding units that closing a session uses (0 = off).
+  void RoundingUnits(std::uint32_t& flowUnit, std::uint32_t& timeUnit);
+  std::u16string HistoryDir() const;
+
+  std::uint32_t owner_;
+  plat::CriticalSection lock_;
+  CVelFavourite* favourites_ = nullptr;    // owned
+  CVelFavourite* myFavourites_ = nullptr;  // owned
+  std::list<CConnStat> connections_;
+  PlanStore* plans_ = nullptr;             // owned
+};
