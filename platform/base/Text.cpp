@@ -4,8 +4,8 @@
 // (connections, registry keys, device files) are ASCII or Chinese, and Chinese
 // has no letter case. Folding only ASCII keeps every comparison independent
 // of the host locale, so the file system and the registry always agree on
-// which two names are "the same". Letters fold to lower case, which also
-// fixes the order of names that differ from '_' or '[' only in case.
+// which two names are "the same". Letters fold to lower case, so '_' sorts
+// before every letter whichever case the names are written in.
 #include "platform/base/Text.h"
 
 #include <iconv.h>

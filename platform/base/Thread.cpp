@@ -35,14 +35,17 @@ void* Run(void* arg) {
   std::shared_ptr<Thread::State> state = std::move(static_cast<Start*>(arg)->state);
   delete static_cast<Start*>(arg);
   Thread::Routine routine;
+  bool run = false;
   {
     std::unique_lock<std::mutex> lock(state->m);
     state->cv.wait(lock, [&] { return state->resumed || state->abandoned.load(); });
+    // Resume() refuses an abandoned thread, so a thread abandoned while
+    // still suspended never runs its routine; one that was let go runs it.
+    run = state->resumed;
     routine = std::move(state->routine);
   }
   std::uint32_t code = 0;
-  // A thread abandoned before it was ever resumed never runs its routine.
-  if (state->resumed && !state->abandoned.load()) {
+  if (run) {
     t_current = state.get();
     code = routine();
     routine = nullptr;  // what the routine held is released on its own thread
@@ -122,10 +125,6 @@ bool Thread::IsRunning() const {
 void Thread::Abandon() {
   {
     std::lock_guard<std::mutex> lock(state_->m);
-    if (state_->abandoned.load() || state_->finished) {
-      state_->abandoned = true;
-      return;
-    }
     state_->abandoned = true;
   }
   state_->cv.notify_all();  // a thread still suspended wakes up and ends

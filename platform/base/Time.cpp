@@ -59,7 +59,7 @@ std::int64_t Now() {
 bool TimeToLocal(std::int64_t t, SystemTime& out) {
   const time_t tt = static_cast<time_t>(t);
   struct tm tm {};
-  if (!localtime_r(&tt, &tm)) return false;
+  if (!localtime_r(&tt, &tm) || tm.tm_year > INT_MAX - 1900) return false;
   out.year = tm.tm_year + 1900;
   out.month = tm.tm_mon + 1;
   out.dayOfWeek = tm.tm_wday;
@@ -103,7 +103,9 @@ std::int64_t LocalToTime(const SystemTime& local) {
       found = true;
     }
   }
-  return found ? best : l - before;
+  const std::int64_t t = found ? best : l - before;
+  SystemTime back;
+  return TimeToLocal(t, back) ? t : -1;  // a year the fields cannot hold
 }
 
 void GetLocalTime(SystemTime& out) {
