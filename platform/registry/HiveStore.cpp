@@ -1,0 +1,187 @@
+#include "platform/registry/HiveStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/fs/DeviceFs.h"
+
+namespace plat {
+namespace {
+
+// What the cached tree was read from; a different file (another process
+// renamed a new hive into place) or another root means reread.
+struct Signature {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  std::int64_t mtimeNs = 0;
+  bool operator==(const Signature&) const = default;
+};
+
+HiveKey g_tree;
+Signature g_cached;  // empty path: nothing cached
+
+Signature SignatureOf(const std::string& path, const struct stat& st) {
+  return {path, st.st_dev, st.st_ino, st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool ReadWhole(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[65536];
+  text.clear();
+  bool ok = true;
+  while (true) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Writes the whole tree beside the hive and renames it into place: a reader
+// sees either the old hive or the new one, never part of one.
+bool WriteHive(const std::string& path, const HiveKey& root) {
+  std::string text = SerializeHive(root);
+  std::string temp = path + ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ok = false;
+    else done += static_cast<std::size_t>(put);
+  }
+  ok = ok && ::fdatasync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+// Moves a damaged hive aside under a name no earlier copy holds.
+std::string KeepAside(const std::string& path) {
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  struct tm local;
+  ::localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 0; n < 1000; ++n) {
+    std::string aside = path + ".damaged-" + stamp + (n ? "-" + std::to_string(n) : "");
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EINVAL || errno == ENOSYS) {  // no RENAME_NOREPLACE here: link refuses too
+      if (::link(path.c_str(), aside.c_str()) == 0) {
+        ::unlink(path.c_str());
+        return aside;
+      }
+    }
+    if (errno != EEXIST) break;
+  }
+  return std::string();
+}
+
+// The device as it comes out of the box.
+HiveKey SeedTree() {
+  HiveKey root;
+  std::u16string startUp = u"\\Windows\\StartUp";
+  std::vector<std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(startUp.c_str()),
+                                 reinterpret_cast<const std::uint8_t*>(startUp.c_str() + startUp.size() + 1));
+  root.AddSubkey(u"System")->AddSubkey(u"Explorer")->AddSubkey(u"Shell Folders")->SetValue(u"StartUp", REG_SZ,
+                                                                                        std::move(data));
+  root.AddSubkey(u"SOFTWARE")->AddSubkey(u"Microsoft")->AddSubkey(u"Today")->AddSubkey(u"Items");
+  return root;
+}
+
+// Brings g_tree up to date with the file. False when the hive could not be
+// created or repaired.
+bool Refresh(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    g_tree = SeedTree();
+    CreateDirectory(u"\\Windows");
+    CreateDirectory(u"\\Windows\\StartUp");
+    if (!WriteHive(path, g_tree) || ::stat(path.c_str(), &st) != 0) {
+      g_cached = Signature();
+      return false;
+    }
+    g_cached = SignatureOf(path, st);
+    return true;
+  }
+  Signature now = SignatureOf(path, st);
+  if (now == g_cached) return true;
+  std::string text, reason;
+  if (!ReadWhole(path, text)) return false;
+  if (!ParseHive(text, g_tree, reason)) {
+    std::string aside = KeepAside(path);
+    if (aside.empty()) {
+      std::fprintf(stderr, "bytrove: registry hive %s is damaged (%s) and could not be moved aside: %s\n",
+                   path.c_str(), reason.c_str(), std::strerror(errno));
+      g_cached = Signature();
+      return false;
+    }
+    std::fprintf(stderr, "bytrove: registry hive %s is damaged (%s); kept as %s, starting with an empty registry\n",
+                 path.c_str(), reason.c_str(), aside.c_str());
+    g_tree = HiveKey();
+    if (!WriteHive(path, g_tree) || ::stat(path.c_str(), &st) != 0) {
+      g_cached = Signature();
+      return false;
+    }
+  }
+  g_cached = SignatureOf(path, st);
+  return true;
+}
+
+}  // namespace
+
+RegResult WithHive(const std::function<RegResult(HiveKey& root, bool* changed)>& work) {
+  std::string root = DeviceRoot();
+  std::string path = root + "/registry.hive";
+  // A lock file of its own: the hive itself is replaced on every write. The
+  // descriptor is opened per call so that a forked child never shares it.
+  int lock = ::open((root + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0) return ERROR_REGISTRY_IO_FAILED;
+  while (::flock(lock, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(lock);
+      return ERROR_REGISTRY_IO_FAILED;
+    }
+  }
+  RegResult result = ERROR_REGISTRY_IO_FAILED;
+  if (Refresh(path)) {
+    bool changed = false;
+    result = work(g_tree, &changed);
+    if (changed) {
+      struct stat st;
+      if (WriteHive(path, g_tree) && ::stat(path.c_str(), &st) == 0) {
+        g_cached = SignatureOf(path, st);
+      } else {
+        g_cached = Signature();  // the tree holds a change the file lacks: reread next time
+        result = ERROR_REGISTRY_IO_FAILED;
+      }
+    }
+  }
+  ::flock(lock, LOCK_UN);
+  ::close(lock);
+  return result;
+}
+
+void ForgetHiveCache() {
+  g_cached = Signature();
+  g_tree = HiveKey();
+}
+
+}  // namespace plat
