@@ -38,7 +38,9 @@ void Sleep(std::uint32_t milliseconds) {
     std::this_thread::yield();
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  do {  // kInfinite sleeps for good, as on the device
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  } while (milliseconds == kInfinite);
 }
 
 }  // namespace plat

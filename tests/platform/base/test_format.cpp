@@ -92,6 +92,25 @@ TEST(Format, OddFormatsAreCopiedAsWritten) {
   EXPECT_EQ(Format(u"%99999999999999999999d", 1).size(), 4096u);
 }
 
+// Every short format made of conversion pieces, cut anywhere, with too few
+// and mismatched arguments: nothing may read past the format or the
+// arguments (the sanitizers watch).
+TEST(Format, EveryShortFormatIsSafe) {
+  const std::u16string pieces = u"%-0+ #*.5lhI64dsxcf";
+  std::u16string f(4, u' ');
+  std::size_t total = 0;
+  for (char16_t a : pieces)
+    for (char16_t b : pieces)
+      for (char16_t c : pieces)
+        for (char16_t d : pieces) {
+          f[0] = a, f[1] = b, f[2] = c, f[3] = d;
+          total += Format(f, u"t", -3).size();
+          total += Format(f, 2.5).size();
+          total += Format(f).size();
+        }
+  EXPECT_GT(total, 0u);
+}
+
 TEST(Format, PrecisionNeverSplitsASurrogatePair) {
   EXPECT_EQ(U8(Format(u"%.2s", u"a\U0001F4F6b")), "a");
   EXPECT_EQ(U8(Format(u"%.3s", u"a\U0001F4F6b")), "a\xF0\x9F\x93\xB6");

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -13,10 +14,13 @@ namespace {
 
 using plat::SystemTime;
 
-// Puts TZ for one test and restores the one before.
+// Puts TZ for one test and restores the one before. A zone missing from the
+// host's time zone data would silently read as UTC, so it fails loudly.
 class Zone {
  public:
   explicit Zone(const char* tz) {
+    const std::string file = std::string("/usr/share/zoneinfo/") + tz;
+    EXPECT_EQ(access(file.c_str(), R_OK), 0) << file << " missing: the tzdata package is needed";
     const char* old = getenv("TZ");
     had_ = old != nullptr;
     if (had_) old_ = old;
