@@ -34,12 +34,15 @@ class Thread {
 
   bool Resume();
   // Waits for the routine to return; kInfinite waits without a limit.
+  // Failed at once for an abandoned thread.
   WaitResult Wait(std::uint32_t milliseconds = kInfinite);
   // True once the routine has returned; code then holds its result.
   bool GetExitCode(std::uint32_t& code) const;
+  // False once the routine has returned or the thread was abandoned.
   bool IsRunning() const;
 
   // Detaches the thread: no wait, no exit code, from now on. Idempotent.
+  // A thread abandoned while still suspended never runs its routine.
   void Abandon();
   bool IsAbandoned() const;
 
