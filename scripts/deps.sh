@@ -3,8 +3,8 @@
 BYTROVE_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
   libbenchmark-dev libpugixml-dev libexpat1-dev clang libclang-rt-14-dev
   libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei"
-BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils"
-BYTROVE_RUN_PACKAGES="xvfb"
+BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata"
+BYTROVE_RUN_PACKAGES="xvfb tzdata"
 
 bytrove_install_missing() {
   local missing=()
