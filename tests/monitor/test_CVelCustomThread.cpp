@@ -131,7 +131,7 @@ std::uint32_t Hang(void* user) {
 }
 
 TEST(VelCustomThread, TerminatedThreadOutlivesItsOwnerSafely) {
-  plat::Event finished(true, false);
+  static plat::Event finished(true, false);  // outlives the detached thread
   auto job = std::make_shared<HungJob>();
   job->finished = &finished;
   HungJob* raw = job.get();
