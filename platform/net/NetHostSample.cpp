@@ -1,0 +1,144 @@
+// Reading the machine's interfaces: /sys/class/net for the kernel's 64-bit
+// counters and link state, getifaddrs for the IPv4 addresses.
+#include <dirent.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/net/NetHost.h"
+
+namespace plat {
+
+namespace {
+
+constexpr char kSysNet[] = "/sys/class/net/";
+
+bool ReadLine(const std::string& path, std::string& out) {
+  FILE* f = std::fopen(path.c_str(), "re");
+  if (!f) return false;
+  char buffer[128] = {};
+  bool ok = std::fgets(buffer, sizeof buffer, f) != nullptr;
+  std::fclose(f);
+  if (!ok) return false;
+  out = buffer;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return true;
+}
+
+std::uint64_t ReadNumber(const std::string& path, int base = 10) {
+  std::string text;
+  if (!ReadLine(path, text) || text.empty()) return 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, base);
+  return v < 0 ? 0 : static_cast<std::uint64_t>(v);
+}
+
+bool Exists(const std::string& path) {
+  DIR* d = opendir(path.c_str());
+  if (d) closedir(d);
+  return d != nullptr;
+}
+
+}  // namespace
+
+bool NetHostReadSamples(std::vector<NetHostSample>& out) {
+  out.clear();
+  DIR* dir = opendir(kSysNet);
+  if (!dir) return false;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    NetHostSample s;
+    s.name = e->d_name;
+    std::string base = std::string(kSysNet) + s.name + "/";
+    s.index = static_cast<std::uint32_t>(ReadNumber(base + "ifindex"));
+    if (s.index == 0) continue;  // vanished meanwhile
+    s.arpType = static_cast<std::uint32_t>(ReadNumber(base + "type"));
+    s.flags = static_cast<std::uint32_t>(ReadNumber(base + "flags", 16));
+    ReadLine(base + "operstate", s.operState);
+    s.mtu = static_cast<std::uint32_t>(ReadNumber(base + "mtu"));
+    s.speedMbps = ReadNumber(base + "speed");
+    s.wireless = Exists(base + "wireless");
+    s.rxBytes = ReadNumber(base + "statistics/rx_bytes");
+    s.txBytes = ReadNumber(base + "statistics/tx_bytes");
+    out.push_back(std::move(s));
+  }
+  closedir(dir);
+
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+      if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_name) continue;
+      for (auto& s : out) {
+        if (s.name != a->ifa_name || s.address != 0) continue;
+        s.address = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr;
+        if (a->ifa_netmask) s.mask = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr;
+      }
+    }
+    freeifaddrs(list);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+  return true;
+}
+
+bool NetHostIsLoopback(const NetHostSample& s) { return (s.flags & IFF_LOOPBACK) != 0 || s.arpType == 772; }
+
+bool NetHostIsConnected(const NetHostSample& s) {
+  return (s.flags & IFF_UP) && (s.flags & IFF_RUNNING) && s.address != 0;
+}
+
+std::uint32_t NetHostIfType(const NetHostSample& s) {
+  if (NetHostIsLoopback(s)) return 24;
+  if (s.wireless) return 71;
+  switch (s.arpType) {
+    case 1: return 6;      // Ethernet (veth, bridges, wired)
+    case 512: return 23;   // PPP
+    case 768: case 769: case 776: case 778: case 823: return 131;  // tunnels
+    default: return 1;
+  }
+}
+
+std::uint32_t NetHostOperStatus(const NetHostSample& s) {
+  if (!(s.flags & IFF_UP)) return 2;                 // disconnected
+  if (s.operState == "up") return 5;                 // operational
+  if (s.operState == "dormant") return 3;            // connecting
+  if (s.operState == "unknown") return (s.flags & IFF_RUNNING) ? 5 : 2;
+  if (s.operState == "notpresent") return 0;
+  if (s.operState == "testing") return 1;
+  return 2;                                          // down, lowerlayerdown
+}
+
+bool NetHostApplyBaselines(const std::vector<NetHostSample>& samples, std::vector<NetHostBaseline>& baselines) {
+  bool changed = false;
+  for (const auto& s : samples) {
+    auto it = std::find_if(baselines.begin(), baselines.end(), [&](const auto& b) { return b.name == s.name; });
+    bool connected = NetHostIsConnected(s);
+    if (it == baselines.end()) {
+      if (!connected) continue;
+      baselines.push_back({s.name, s.index, s.rxBytes, s.txBytes, true});
+      changed = true;
+      continue;
+    }
+    if (connected) {
+      bool fresh = !it->up || it->index != s.index || s.rxBytes < it->rxBytes || s.txBytes < it->txBytes;
+      if (fresh) {
+        *it = {s.name, s.index, s.rxBytes, s.txBytes, true};
+        changed = true;
+      }
+    } else if (it->up) {
+      it->up = false;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+std::uint32_t NetHostRelative(std::uint64_t now, std::uint64_t base) {
+  return static_cast<std::uint32_t>(now - base);
+}
+
+}  // namespace plat
