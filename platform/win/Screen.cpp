@@ -1,0 +1,58 @@
+#include "platform/win/Screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/win/X11Display.h"
+
+namespace plat {
+namespace {
+
+Size ScreenSize() {
+  long v[2];
+  if (x11::Dpy() && x11::GetCardinalProperty(x11::Root(), "_BYTROVE_DEVICE_SCREEN", v, 2) && v[0] > 0 &&
+      v[1] > 0)
+    return {static_cast<int>(v[0]), static_cast<int>(v[1])};
+  if (const char* env = std::getenv("BYTROVE_SCREEN")) {
+    int w = 0, h = 0;
+    if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096) return {w, h};
+  }
+  return {240, 320};
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+      return ScreenSize().cx;
+    case SM_CYSCREEN:
+      return ScreenSize().cy;
+    case SM_CXICON:
+    case SM_CYICON:
+      return ScaleForDpi(32);
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return ScaleForDpi(16);
+    default:
+      return 0;
+  }
+}
+
+int GetScreenDpi() {
+  Size s = ScreenSize();
+  return (s.cx > s.cy ? s.cx : s.cy) > 320 ? 192 : 96;
+}
+
+int ScaleForDpi(int v) { return (v * GetScreenDpi() + 48) / 96; }
+
+int TitleBarHeight() { return ScaleForDpi(26); }
+
+Rect GetWorkArea() {
+  Size s = ScreenSize();
+  long v[2];
+  bool shell = x11::Dpy() && x11::GetCardinalProperty(x11::Root(), "_BYTROVE_DEVICE_SCREEN", v, 2);
+  return Rect{0, shell ? TitleBarHeight() : 0, s.cx, s.cy};
+}
+
+}  // namespace plat

@@ -1,0 +1,199 @@
+// Turns each X event into the phone's message for the right window and
+// queues it on that window's thread. Runs on whichever thread read the event.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <mutex>
+
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowState.h"
+#include "platform/win/X11Display.h"
+
+namespace plat {
+namespace detail {
+extern std::atomic<Hwnd> g_swallowUp;
+}
+namespace {
+
+std::atomic<Hwnd> g_capture{0};
+std::atomic<x11::EventRouter> g_extraRouter{nullptr};
+
+std::uint32_t VirtualKey(KeySym sym) {
+  switch (sym) {
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+      return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter:
+      return VK_RETURN;
+    case XK_Escape:
+      return VK_ESCAPE;
+    case XK_BackSpace:
+      return VK_BACK;
+    case XK_Delete:
+      return VK_DELETE;
+    case XK_Up:
+      return VK_UP;
+    case XK_Down:
+      return VK_DOWN;
+    case XK_Left:
+      return VK_LEFT;
+    case XK_Right:
+      return VK_RIGHT;
+    case XK_F1:
+      return VK_F1;
+    case XK_F2:
+      return VK_F2;
+    case XK_space:
+      return VK_SPACE;
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return VK_SHIFT;
+    default:
+      break;
+  }
+  if (sym >= XK_a && sym <= XK_z) return static_cast<std::uint32_t>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<std::uint32_t>('A' + (sym - XK_A));
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<std::uint32_t>('0' + (sym - XK_0));
+  return static_cast<std::uint32_t>(sym & 0xFF);
+}
+
+char16_t CharOf(KeySym sym) {
+  if (sym >= 0x20 && sym <= 0x7E) return static_cast<char16_t>(sym);
+  if (sym >= 0xA0 && sym <= 0xFF) return static_cast<char16_t>(sym);
+  if ((sym & 0xFF000000) == 0x01000000 && (sym & 0xFFFFFF) <= 0xFFFF) return static_cast<char16_t>(sym & 0xFFFF);
+  if (sym == XK_Return || sym == XK_KP_Enter) return u'\r';
+  if (sym == XK_BackSpace) return u'\b';
+  return 0;
+}
+
+void Queue(const detail::RecordPtr& r, const Msg& m) {
+  if (auto q = detail::QueueOf(r->threadId)) {
+    // Motion is coalesced: only the latest position matters.
+    if (m.message == WM_MOUSEMOVE) {
+      std::lock_guard<std::mutex> hold(q->m);
+      if (!q->posted.empty() && q->posted.back().message == WM_MOUSEMOVE && q->posted.back().hwnd == m.hwnd) {
+        q->posted.back() = m;
+        return;
+      }
+    }
+    detail::Push(*q, m);
+  }
+}
+
+void RouteMouse(XEvent& ev, std::uint32_t message, int x, int y, int rootX, int rootY, Time time) {
+  Hwnd target = static_cast<Hwnd>(ev.xany.window);
+  if (Hwnd cap = g_capture; cap && detail::FindRecord(cap)) {
+    Rect wr;
+    if (cap != target && GetWindowRect(cap, wr)) {
+      x = rootX - wr.left;
+      y = rootY - wr.top;
+    }
+    target = cap;
+  }
+  detail::RecordPtr r = detail::FindRecord(target);
+  if (!r || !r->enabled) return;
+  if (message == WM_LBUTTONUP && detail::g_swallowUp.exchange(0) == target) return;  // ended a hold
+  WParam keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+  if (message == WM_MOUSEMOVE && !(ev.xmotion.state & Button1Mask)) keys = 0;
+  Queue(r, Msg{target, message, keys, MakeLParam(x, y), static_cast<std::uint32_t>(time), {rootX, rootY}});
+}
+
+void Route(XEvent& ev) {
+  if (x11::EventRouter extra = g_extraRouter; extra) extra(ev);
+  Hwnd hwnd = static_cast<Hwnd>(ev.xany.window);
+  detail::RecordPtr r = detail::FindRecord(hwnd);
+  switch (ev.type) {
+    case Expose:
+      if (r) {
+        Rect area{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
+        {
+          std::lock_guard<std::mutex> hold(detail::TableLock());
+          r->invalid = UnionRect(r->invalid, area);
+          r->erase = true;  // windows have no X background: the erase paints it
+        }
+        detail::NotePaint(r->threadId);
+      }
+      break;
+    case ClientMessage:
+      if (r && ev.xclient.message_type == x11::MessageAtom() && ev.xclient.format == 32) {
+        Msg m{hwnd, static_cast<std::uint32_t>(ev.xclient.data.l[0]),
+              static_cast<WParam>(static_cast<std::uint32_t>(ev.xclient.data.l[1])),
+              static_cast<LParam>(static_cast<std::int32_t>(ev.xclient.data.l[2])), 0, {}};
+        Queue(r, m);
+      }
+      break;
+    case ButtonPress:
+      if (ev.xbutton.button == Button1) {
+        if (r) {
+          // No window manager: a tap gives its top-level window the X focus.
+          ::Window top = ev.xbutton.window;
+          detail::RecordPtr t = r;
+          while (t && t->parent && !t->foreignParent) {
+            top = t->parent;
+            t = detail::FindRecord(t->parent);
+          }
+          if (t && !t->foreignParent) XSetInputFocus(ev.xany.display, top, RevertToPointerRoot, CurrentTime);
+        }
+        RouteMouse(ev, WM_LBUTTONDOWN, ev.xbutton.x, ev.xbutton.y, ev.xbutton.x_root, ev.xbutton.y_root,
+                   ev.xbutton.time);
+      }
+      break;
+    case ButtonRelease:
+      if (ev.xbutton.button == Button1)
+        RouteMouse(ev, WM_LBUTTONUP, ev.xbutton.x, ev.xbutton.y, ev.xbutton.x_root, ev.xbutton.y_root,
+                   ev.xbutton.time);
+      break;
+    case MotionNotify:
+      RouteMouse(ev, WM_MOUSEMOVE, ev.xmotion.x, ev.xmotion.y, ev.xmotion.x_root, ev.xmotion.y_root,
+                 ev.xmotion.time);
+      break;
+    case KeyPress:
+    case KeyRelease: {
+      KeySym sym = 0;
+      char buf[8];
+      XLookupString(&ev.xkey, buf, sizeof buf, &sym, nullptr);
+      Hwnd target = GetFocus();
+      if (!target) target = hwnd;
+      detail::RecordPtr t = detail::FindRecord(target);
+      if (!t || !t->enabled) break;
+      std::uint32_t message = ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP;
+      // lParam: repeat count 1; the character for TranslateMessage rides in
+      // the upper half, which never crosses a process.
+      LParam l = 1;
+      if (message == WM_KEYDOWN) l |= static_cast<LParam>(static_cast<std::uint64_t>(CharOf(sym)) << 32);
+      Queue(t, Msg{target, message, VirtualKey(sym), l, static_cast<std::uint32_t>(ev.xkey.time), {}});
+      break;
+    }
+    case DestroyNotify:
+      // The server destroyed one of our windows with a parent of another
+      // process: its thread forgets it.
+      if (r && !r->destroying && ev.xdestroywindow.window == ev.xany.window)
+        Queue(r, Msg{hwnd, detail::kServerDestroyedMessage, 0, 0, 0, {}});
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void InstallEventRouter() {
+  static std::once_flag once;
+  std::call_once(once, [] { x11::SetEventRouter(Route); });
+}
+
+void SetExtraEventRouter(x11::EventRouter router) { g_extraRouter = router; }
+
+Hwnd SetCapture(Hwnd hwnd) { return g_capture.exchange(hwnd); }
+bool ReleaseCapture() {
+  g_capture = 0;
+  return true;
+}
+Hwnd GetCapture() { return g_capture; }
+
+}  // namespace plat
