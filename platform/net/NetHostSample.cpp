@@ -4,6 +4,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netpacket/packet.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -72,7 +73,14 @@ bool NetHostReadSamples(std::vector<NetHostSample>& out) {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) == 0) {
     for (ifaddrs* a = list; a; a = a->ifa_next) {
-      if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_name) continue;
+      if (!a->ifa_addr || !a->ifa_name) continue;
+      if (a->ifa_addr->sa_family == AF_PACKET) {
+        // These flags carry IFF_RUNNING, which the sysfs file leaves out.
+        for (auto& s : out)
+          if (s.name == a->ifa_name) s.flags = a->ifa_flags;
+        continue;
+      }
+      if (a->ifa_addr->sa_family != AF_INET) continue;
       for (auto& s : out) {
         if (s.name != a->ifa_name || s.address != 0) continue;
         s.address = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr;

@@ -34,5 +34,6 @@ struct CommandGroup {
 
 // The groups; each is defined in its own file.
 const CommandGroup& RegCommands();
+const CommandGroup& NetCommands();
 
 }  // namespace plat::tool

@@ -10,6 +10,7 @@ namespace {
 // One line per group.
 const CommandGroup& (*const kGroups[])() = {
     RegCommands,
+    NetCommands,
 };
 
 void PrintGroup(const CommandGroup& g) {
