@@ -1,0 +1,43 @@
+// Shared by the window tests: skip without a display, pump helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowState.h"
+
+namespace wintest {
+
+#define REQUIRE_DISPLAY()                                              \
+  do {                                                                 \
+    if (!std::getenv("DISPLAY") || !plat::HasDisplay())                \
+      GTEST_SKIP() << "no X display (DISPLAY unset or unreachable)";   \
+  } while (0)
+
+// Dispatches messages until `until` holds or the time runs out.
+inline bool PumpUntil(const std::function<bool()>& until, int timeoutMs = 3000) {
+  std::uint64_t end = plat::detail::MonotonicMs() + timeoutMs;
+  while (!until()) {
+    if (plat::detail::MonotonicMs() > end) return false;
+    plat::Msg msg;
+    if (plat::PeekMessage(msg, 0, plat::PM_REMOVE)) {
+      plat::TranslateMessage(msg);
+      plat::DispatchMessage(msg);
+    } else {
+      plat::SetTimer(0, 999, 5);
+      plat::GetMessage(msg);  // waits for anything, at most the timer
+      plat::KillTimer(0, 999);
+      if (msg.message != plat::WM_TIMER || msg.hwnd != 0) {
+        plat::TranslateMessage(msg);
+        plat::DispatchMessage(msg);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace wintest
