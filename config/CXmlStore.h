@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,27 +117,35 @@ class CXmlStore {
   void SetDocumentFlags(std::uint32_t flags) { docFlags_ = flags; }
 
  private:
-  struct Parser;
-  friend struct Parser;
-
   XmlRecord& Rec(Index i) { return segments_[i >> 16][i & 0xFFFF]; }
   const XmlRecord& Rec(Index i) const { return segments_[i >> 16][i & 0xFFFF]; }
-  bool Valid(Index i) const;
+  bool Valid(Index i) const;  // a live element (not 0, not free)
+  void Reset();
   void SizeIndex(std::size_t records);
+  void Grow();
   Index NewRecord();
   void FreeSubtree(Index i);
   void Parse();
+  void Fail(std::u16string text);  // a parse error: not well-formed
   void SetError(std::u16string text);
+  void Relink();
+  const char16_t* DoctypeEnd(const char16_t* p, const char16_t* end) const;
+  void CloseEndTag(std::size_t lt, std::size_t gt, std::u16string_view name, bool& collapsed);
 
   std::uint32_t StartTagLength(Index i) const;
   std::uint32_t EndTagLength(Index i) const;
-  void SetTagLengths(XmlRecord& r, std::size_t startTag, std::size_t endTag);
-  bool FindIn(Index parent, Index from, std::u16string_view name, Index& found) const;
+  void SetTagLengths(Index i, std::size_t startTag, std::size_t endTag);
+  bool NamesEqual(std::u16string_view a, std::u16string_view b) const;
   bool NameMatches(Index i, std::u16string_view name) const;
   std::u16string_view NameView(Index i) const;
-  void Replace(Index owner, std::size_t at, std::size_t removed, std::u16string_view inserted);
-  void ShiftFollowing(Index from, std::int64_t delta);
+  bool FindIn(Index parent, Index after, std::u16string_view name, Index& found) const;
+  Index LastChild(Index parent) const;
+  void LinkAfter(Index parent, Index after, Index i);
+  void Unlink(Index i);
+  void Adjust(Index container, std::size_t at, std::int64_t delta);
+  void ShiftSubtree(Index i, std::int64_t delta);
   bool SetAttributeAt(Index i, std::u16string_view name, std::u16string_view value);
+  std::u16string DeclaredEncoding() const;
 
   std::u16string text_;
   std::u16string error_;
@@ -151,4 +160,7 @@ class CXmlStore {
   std::uint32_t docFlags_ = 0;
   std::size_t capacity_ = 0;  // records the segments can hold
   std::vector<std::unique_ptr<XmlRecord[]>> segments_;
+  std::vector<Index> stack_;  // open elements while parsing, kept for reuse
+  // Tag lengths too long for the packed field, by element.
+  std::unordered_map<Index, std::pair<std::uint32_t, std::uint32_t>> bigTags_;
 };

@@ -1,0 +1,116 @@
+// Loading and saving on device paths.
+#include <algorithm>
+
+#include "config/CXmlStore.h"
+#include "config/XmlAttr.h"
+#include "config/XmlUtf8.h"
+#include "platform/base/Format.h"
+#include "platform/base/Text.h"
+#include "platform/fs/DeviceFs.h"
+
+namespace {
+
+constexpr std::size_t kDeclarationBytes = 100;
+
+// The encoding attribute of a "<?" ... "?>" declaration at the start of
+// `text`; empty (and *found false) when there is none.
+std::u16string EncodingOf(std::u16string_view text, bool* found) {
+  *found = false;
+  const std::size_t open = text.find(u"<?");
+  if (open == std::u16string_view::npos) return {};
+  const std::size_t close = text.find(u"?>", open + 2);
+  if (close == std::u16string_view::npos) return {};
+  const char16_t* t = text.data();
+  std::size_t pos = static_cast<std::size_t>(xmlscan::NameEnd(t + open + 2, t + close) - t);
+  XmlAttrSpan a;
+  while (NextXmlAttr(t, pos, close, a)) {
+    if (std::u16string_view(t + a.name, a.nameEnd - a.name) == u"encoding") {
+      *found = true;
+      return a.hasValue ? std::u16string(t + a.value, a.valueEnd - a.value) : std::u16string();
+    }
+  }
+  return {};
+}
+
+// UTF-8 unless an encoding is named whose first five characters are not
+// "UTF-8"; every other name means the device's ANSI code page.
+bool UsesAnsi(std::u16string_view declarationArea) {
+  bool found = false;
+  const std::u16string encoding = EncodingOf(declarationArea, &found);
+  if (!found) return false;
+  return !(encoding.size() >= 5 && plat::EqualsNoCase(std::u16string_view(encoding).substr(0, 5), u"UTF-8"));
+}
+
+}  // namespace
+
+std::u16string CXmlStore::DeclaredEncoding() const {
+  bool found = false;
+  return EncodingOf(std::u16string_view(text_).substr(0, std::min<std::size_t>(text_.size(), kDeclarationBytes)),
+                    &found);
+}
+
+bool CXmlStore::LoadFile(std::u16string_view path) {
+  std::unique_ptr<plat::File> file = plat::File::Open(path, "rb");
+  if (!file) {
+    error_ = plat::LastFileError();
+    return false;
+  }
+  std::string bytes;
+  const std::int64_t length = file->Length();
+  if (length > 0) {
+    bytes.resize(static_cast<std::size_t>(length));
+    bytes.resize(file->Read(bytes.data(), bytes.size()));
+  }
+  // Anything beyond the length seen at open (a file still growing).
+  char more[4096];
+  for (std::size_t got; (got = file->Read(more, sizeof more)) > 0;) bytes.append(more, got);
+  file->Close();
+  if (bytes.size() >= 0xFFFFFFFFu) {
+    error_ = plat::Format(u"%s%d bytes to %d wide chars", u"", bytes.size(), 0);
+    return false;
+  }
+
+  std::u16string head(std::min(bytes.size(), kDeclarationBytes), u'\0');
+  head.resize(DecodeUtf8ToWide(bytes.data(), head.size(), head.data()));
+  if (UsesAnsi(head)) {
+    std::u16string wide;
+    plat::AnsiToWide(bytes, wide);
+    text_.clear();
+    text_.reserve(wide.size() + wide.size() / 50);
+    text_ = std::move(wide);
+  } else {
+    text_.clear();
+    text_.reserve(bytes.size() + bytes.size() / 50);
+    text_.resize(bytes.size());
+    text_.resize(DecodeUtf8ToWide(bytes.data(), bytes.size(), text_.data()));
+  }
+  Parse();
+  // The conversion report stays unless parsing found a problem.
+  if (error_.empty()) error_ = plat::Format(u"%s%d bytes to %d wide chars", u"", bytes.size(), text_.size());
+  return true;
+}
+
+bool CXmlStore::SaveFile(std::u16string_view path) {
+  std::unique_ptr<plat::File> file = plat::File::Open(path, "wb");
+  if (!file) {
+    error_ = plat::LastFileError();
+    return false;
+  }
+  const std::size_t area = std::min<std::size_t>(text_.size(), kDeclarationBytes);
+  std::string bytes;
+  std::size_t lost = 0;
+  if (UsesAnsi(std::u16string_view(text_).substr(0, area))) {
+    if (!plat::WideToAnsi(text_, bytes, &lost)) {
+      error_ = plat::Format(u"%d wide chars to %s%d bytes%s", text_.size(), u"", 0, u" (chars lost in conversion!)");
+      return false;
+    }
+  } else {
+    bytes = plat::WideToUtf8(text_);
+  }
+  const std::size_t written = bytes.empty() ? 0 : file->Write(bytes.data(), bytes.size());
+  const bool flushed = file->Flush();
+  file->Close();
+  error_ = plat::Format(u"%d wide chars to %s%d bytes%s", text_.size(), u"", written,
+                        lost ? u" (chars lost in conversion!)" : u"");
+  return written == bytes.size() && flushed;
+}
