@@ -262,3 +262,9 @@ MemorySurface::~MemorySurface() {
 }
 
 }  // namespace plat
+
+// Fontconfig keeps its font caches until the process ends; the leak checker
+// of sanitised builds is told so rather than every test being told.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n";
+}

@@ -1,0 +1,90 @@
+// Two processes meeting through the X server: find by title, posts both
+// ways, a child window inside another process's window, a stale window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win/Message.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "tests/platform/win/DisplayTest.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<Msg> g_got;
+
+LResult Proc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
+  if (msg >= WM_USER) g_got.push_back(Msg{hwnd, msg, w, l, 0, {}});
+  return DefWindowProc(hwnd, msg, w, l);
+}
+
+std::string PeerPath() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? n : 0);
+  return path.substr(0, path.rfind('/')) + "/win_test_peer";
+}
+
+const Msg* Find(std::uint32_t message) {
+  for (auto& m : g_got)
+    if (m.message == message) return &m;
+  return nullptr;
+}
+
+TEST(Processes, FindPostBothWaysChildInsideAndStaleWindow) {
+  REQUIRE_DISPLAY();
+  ASSERT_TRUE(RegisterClass(WndClass{u"TwoProcessClass", Proc}));
+  Hwnd self = CreateWindowEx(0, u"TwoProcessClass", u"test side", WS_VISIBLE, 100, 100, 120, 80, 0, 0, nullptr,
+                             nullptr);
+  ASSERT_NE(self, 0u);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string arg = std::to_string(self);
+    std::string path = PeerPath();
+    execl(path.c_str(), path.c_str(), arg.c_str(), nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+
+  ASSERT_TRUE(wintest::PumpUntil([] { return Find(WM_USER + 1) != nullptr; }, 10000));
+  Hwnd peer = static_cast<Hwnd>(Find(WM_USER + 1)->wParam);
+  EXPECT_EQ(FindWindow(u"", u"peer window"), peer);
+  EXPECT_EQ(FindWindow(u"PeerClass", u""), peer);
+  EXPECT_EQ(GetWindowText(peer), u"peer window");
+
+  // 32-bit payloads travel whole.
+  ASSERT_TRUE(PostMessage(peer, WM_USER + 2, 0xFFFFFFF0u, 0));
+  ASSERT_TRUE(wintest::PumpUntil([] { return Find(WM_USER + 3) != nullptr; }));
+  EXPECT_EQ(Find(WM_USER + 3)->wParam, 0xFFFFFFF1u);
+
+  ASSERT_TRUE(PostMessage(peer, WM_USER + 5, 0, 0));
+  ASSERT_TRUE(wintest::PumpUntil([] { return Find(WM_USER + 4) != nullptr; }));
+  Hwnd child = static_cast<Hwnd>(Find(WM_USER + 4)->wParam);
+  ASSERT_NE(child, 0u);
+  Rect r;
+  ASSERT_TRUE(GetWindowRect(child, r));
+  EXPECT_EQ(r, (Rect{105, 106, 135, 126}));
+  EXPECT_EQ(GetClassName(child), u"PeerClass");
+  EXPECT_TRUE(IsWindow(child));
+
+  // Destroying our window takes the peer's child with it.
+  DestroyWindow(self);
+  EXPECT_FALSE(IsWindow(child));
+
+  ASSERT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(PostMessage(peer, WM_USER, 0, 0));  // the window is gone
+  EXPECT_FALSE(IsWindow(peer));
+}
+
+}  // namespace
