@@ -39,7 +39,7 @@ std::string Text(std::u16string_view w) { return WideToUtf8(w); }
 
 std::string Serialize(const NetSimState& s) {
   std::string out;
-  NetAppendStateLine(out, "gen", {{"n", std::to_string(s.generation)}});
+  NetAppendStateLine(out, "gen", {{"n", std::to_string(s.generation)}, {"dials", std::to_string(s.dialAttempts)}});
   for (const auto& c : s.connections) {
     NetAppendStateLine(out, "conn",
                        {{"name", Text(c.name)},
@@ -71,6 +71,7 @@ NetSimState Parse(std::string_view text) {
     const std::string* name = line.Find("name");
     if (line.kind == "gen") {
       s.generation = line.Number("n");
+      s.dialAttempts = line.Number("dials");
     } else if (line.kind == "conn" && name) {
       NetSimConnection c;
       c.name = Utf8ToWide(*name);
@@ -180,9 +181,10 @@ bool NetSimEdit(const std::function<bool(NetSimState&)>& edit) {
 
 bool NetSimReset() {
   return NetSimEdit([](NetSimState& s) {
-    std::uint64_t generation = s.generation;
+    std::uint64_t generation = s.generation, dials = s.dialAttempts;
     s = FreshState();
     s.generation = generation;
+    s.dialAttempts = dials;
     return true;
   });
 }
@@ -369,11 +371,13 @@ class SimBackend : public NetBackend {
   bool Dial(const Guid& guid, std::u16string& name, std::uint32_t& status) override {
     status = kConnStatusConnectionFailed;
     std::u16string found;
-    bool fails = false;
+    bool fails = false, known = false;
     bool ok = NetSimEdit([&](NetSimState& s) {
+      ++s.dialAttempts;
       for (auto& c : s.connections) {
         if (!(c.guid == guid)) continue;
         found = c.name;
+        known = true;
         if (c.dialFails) {
           fails = true;
           c.status = kConnStatusConnectionFailed;
@@ -394,9 +398,9 @@ class SimBackend : public NetBackend {
         c.listed = true;
         return true;
       }
-      return false;
+      return true;  // the attempt is counted even for an unknown GUID
     });
-    if (!ok || fails) return false;
+    if (!ok || !known || fails) return false;
     name = found;
     status = kConnStatusConnected;
     return true;

@@ -44,6 +44,7 @@ struct NetSimInterface {
 
 struct NetSimState {
   std::uint64_t generation = 0;  // bumped by every change
+  std::uint64_t dialAttempts = 0;  // calls that reached the simulated dialler
   std::vector<NetSimConnection> connections;
   std::vector<NetSimInterface> interfaces;  // loopback (index 1) is there from the start
 
