@@ -80,7 +80,13 @@ std::string KeepAside(const std::string& path) {
   ::localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   for (int n = 0; n < 1000; ++n) {
-    std::string aside = path + ".damaged-" + stamp + (n ? "-" + std::to_string(n) : "");
+    std::string aside = path;
+    aside += ".damaged-";
+    aside += stamp;
+    if (n) {
+      aside += '-';
+      aside += std::to_string(n);
+    }
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
     if (errno == EINVAL || errno == ENOSYS) {  // no RENAME_NOREPLACE here: link refuses too
       if (::link(path.c_str(), aside.c_str()) == 0) {
