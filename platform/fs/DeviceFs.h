@@ -60,7 +60,8 @@ std::uint64_t FileOpenCount();
 
 bool DeleteFile(std::u16string_view devicePath);  // files only
 bool RemoveDirectory(std::u16string_view devicePath);  // empty folders only; never the root
-// Fails when the target exists, as on the phone.
+// Fails when the target exists, as on the phone; a name that differs only in
+// letter case names the same file, so such a rename fails too.
 bool MoveFile(std::u16string_view from, std::u16string_view to);
 // Copies through a temporary beside the target, so a failed copy leaves the
 // old target whole. A file copied onto itself is left untouched.
