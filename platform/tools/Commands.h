@@ -35,5 +35,6 @@ struct CommandGroup {
 // The groups; each is defined in its own file.
 const CommandGroup& RegCommands();
 const CommandGroup& NetCommands();
+const CommandGroup& ScreenshotCommands();
 
 }  // namespace plat::tool

@@ -11,6 +11,7 @@ namespace {
 const CommandGroup& (*const kGroups[])() = {
     RegCommands,
     NetCommands,
+    ScreenshotCommands,
 };
 
 void PrintGroup(const CommandGroup& g) {
