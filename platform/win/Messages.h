@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/win/Types.h"
+
 namespace plat {
 
 constexpr std::uint32_t WM_NULL = 0x0000;

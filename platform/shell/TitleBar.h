@@ -1,0 +1,51 @@
+// The shell's title bar (class "HHTaskBar"): a clock at the right and the
+// notification icons left of it, each icon a child window of class
+// "TrayIcon" titled with its tip, so X tools can find and tap it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/Paint.h"
+#include "platform/win/WindowObject.h"
+
+namespace plat::shell {
+
+class TrayIconWindow;
+
+class TitleBar : public WindowObject {
+ public:
+  TitleBar();
+  ~TitleBar() override;
+  bool Create(int width, int height);
+  std::size_t IconCount() const { return icons_.size(); }
+
+  LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
+
+ protected:
+  bool OnCreate(const CreateStruct&) override;
+  void OnPaint(Painter& p, const Rect& invalid) override;
+  bool OnEraseBackground(Painter&) override { return true; }
+  void OnTimer(std::uintptr_t id) override;
+
+ private:
+  struct Icon {
+    Hwnd owner = 0;
+    std::uint32_t id = 0;
+    std::uint32_t callback = 0;
+    std::unique_ptr<Image> image;
+    std::u16string tip;
+    std::unique_ptr<TrayIconWindow> window;
+  };
+  void HandleRequest(std::uint32_t action, std::uint32_t id, Hwnd owner);
+  void ReadIcon(Icon& icon);
+  void Layout();
+  int ClockWidth();
+  std::vector<Icon> icons_;
+  std::uint32_t requestMessage_ = 0;
+  std::u16string shownClock_;
+};
+
+}  // namespace plat::shell
