@@ -27,9 +27,6 @@
 class PlanStore;
 class CVelFavourite;
 
-// Posted to the owner window when the model changed.
-constexpr std::uint32_t WM_DATA_CHANGED = 0x0702;
-
 class CDataCenter : public CSettings {
  public:
   // programDir ends with a backslash; owner is the main window's handle
