@@ -1,0 +1,135 @@
+// Totals and the once-a-second slot write on a history file of 1,000,000
+// committed sessions (32 MB, 50 sessions a day), read from the page cache.
+// Each benchmark times single calls and reports their median and 99th
+// percentile in microseconds as counters.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/CHistoryFile.h"
+#include "monitor/CDataCenter.h"
+#include "platform/base/Time.h"
+#include "platform/fs/DeviceFs.h"
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kPerDay = 50;
+constexpr char16_t kDir[] = u"\\Program Files\\Bytrove\\";
+constexpr char16_t kFile[] = u"\\Program Files\\Bytrove\\WorkDir\\GPRS.hst";
+
+struct Fixture {
+  std::string root;
+  std::int64_t first = 0;
+  int days = kRecords / kPerDay;
+
+  Fixture() {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    char pattern[] = "/tmp/bytrove_bench_XXXXXX";
+    root = mkdtemp(pattern);
+    plat::SetDeviceRootForTest(root);
+    plat::CreateDirectory(u"\\Program Files");
+    plat::CreateDirectory(kDir);
+    plat::CreateDirectory(u"\\Program Files\\Bytrove\\WorkDir");
+    plat::SystemTime st;
+    st.year = 2000;
+    st.month = 1;
+    st.day = 1;
+    first = plat::LocalToTime(st);
+    auto f = plat::File::Open(kFile, "wb");
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(kRecords + 1) * kHistoryRecordSize);
+    for (int i = 0; i < kRecords; ++i) {
+      HistoryRecord r;
+      r.start = first + static_cast<std::int64_t>(i / kPerDay) * 86400 + (i % kPerDay) * 1700;
+      r.received = 1000 + i % 977;
+      r.sent = 300 + i % 131;
+      r.online = 600;
+      EncodeHistoryRecord(r, bytes.data() + static_cast<std::size_t>(i + 1) * kHistoryRecordSize);
+    }
+    f->Write(bytes.data(), bytes.size());
+  }
+  ~Fixture() {
+    plat::SetDeviceRootForTest("");
+    std::filesystem::remove_all(root);
+  }
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// Times each call of `call` and reports percentiles.
+template <class F>
+void TimeCalls(benchmark::State& state, F call) {
+  std::vector<double> us;
+  us.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    call();
+    const auto t1 = std::chrono::steady_clock::now();
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  std::sort(us.begin(), us.end());
+  auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))]; };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+}
+
+void BM_DayTotal(benchmark::State& state) {
+  Fixture& fx = Shared();
+  CHistoryFile file;
+  file.SetPath(kFile);
+  std::mt19937 rng(1);
+  std::uniform_int_distribution<int> day(0, fx.days - 1);
+  std::uint64_t opens = plat::FileOpenCount();
+  TimeCalls(state, [&] {
+    HistoryRecord r;
+    r.start = fx.first + static_cast<std::int64_t>(day(rng)) * 86400 + 43200;
+    file.GetDayTotal(r);
+    benchmark::DoNotOptimize(r);
+  });
+  state.counters["opens_per_call"] =
+      static_cast<double>(plat::FileOpenCount() - opens) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DayTotal)->Iterations(20000);
+
+void BM_PeriodTotal(benchmark::State& state) {
+  Fixture& fx = Shared();
+  CHistoryFile file;
+  file.SetPath(kFile);
+  std::mt19937 rng(2);
+  std::uniform_int_distribution<int> day(40, fx.days - 40);
+  std::uniform_int_distribution<int> settlement(1, 31);
+  TimeCalls(state, [&] {
+    HistoryRecord r;
+    r.start = fx.first + static_cast<std::int64_t>(day(rng)) * 86400;
+    file.GetPeriodTotal(r, settlement(rng));
+    benchmark::DoNotOptimize(r);
+  });
+}
+BENCHMARK(BM_PeriodTotal)->Iterations(5000);
+
+void BM_UpdateSession(benchmark::State& state) {
+  Shared();
+  CDataCenter dc(kDir, 0);
+  dc.AddConnection(u"GPRS");
+  dc.StartSession(u"GPRS", plat::Now(), 0);
+  std::uint32_t n = 0;
+  TimeCalls(state, [&] {
+    n += 1500;
+    dc.UpdateSession(u"GPRS", n, n / 3);
+  });
+}
+BENCHMARK(BM_UpdateSession)->Iterations(20000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
