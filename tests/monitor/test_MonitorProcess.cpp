@@ -1,0 +1,134 @@
+// The headless monitor as a process: killed outright in the middle of a
+// session and started again, it leaves exactly one committed session.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "history/CHistoryFile.h"
+#include "monitor/CDataCenter.h"
+#include "platform/fs/DeviceFs.h"
+#include "platform/net/NetBackend.h"
+#include "platform/net/NetBackendStore.h"
+#include "platform/net/NetSim.h"
+#include "platform/registry/Registry.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace plat;
+
+constexpr char16_t kProgramDir[] = u"\\Program Files\\Bytrove\\";
+constexpr char16_t kHistory[] = u"\\Program Files\\Bytrove\\WorkDir\\CMNET.hst";
+
+bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+HistoryRecord Slot() {
+  CHistoryFile f;
+  f.SetPath(kHistory);
+  HistoryRecord r;
+  f.ReadCurrent(r);
+  return r;
+}
+
+std::vector<HistoryRecord> Committed() {
+  CHistoryFile f;
+  f.SetPath(kHistory);
+  HistoryRecord page[16];
+  std::vector<HistoryRecord> out;
+  if (f.ReadRecords(page, 16, 0, -1) < 0) return out;
+  for (const auto& r : page)
+    if (r.start != 0) out.push_back(r);
+  return out;
+}
+
+class MonitorProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("BYTROVE_BUILD_DIR");
+    program_ = std::string(build ? build : ".") + "/monitor/bytrove-monitor";
+    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << "bytrove-monitor is not built at " << program_;
+    char pattern[] = "/tmp/bytrove-monproc.XXXXXX";
+    root_ = mkdtemp(pattern);
+    setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
+    SetDeviceRootForTest(root_);
+    ResetRegistryForTest();
+    ResetNetBackendForTest();
+    ASSERT_TRUE(SetNetBackendSetting(NetBackendKind::Simulated));
+    CreateDirectory(u"\\Program Files");
+    CreateDirectory(kProgramDir);
+    CDataCenter(kProgramDir, 0).SetMonitor(0, 0, 0, 0);  // committed figures exactly as sampled
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (root_.empty()) return;
+    ResetNetBackendForTest();
+    ResetRegistryForTest();
+    SetDeviceRootForTest("");
+    std::filesystem::remove_all(root_);
+  }
+
+  void Launch() {
+    char* argv[] = {program_.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv, environ), 0);
+  }
+  void Stop(int signal) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (signal == SIGTERM) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+
+  std::string program_;
+  std::string root_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(MonitorProcessTest, KillMidSessionAndRestartCommitsOneSession) {
+  std::uint32_t address = 0;
+  NetParseIpv4("10.20.30.40", address);
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimConnect(u"CMNET", address, 4));
+  ASSERT_TRUE(NetSimSetCounters(4, 1234, 567));
+
+  Launch();
+  ASSERT_TRUE(WaitFor([] { return Slot().received == 1234; }));
+  ASSERT_TRUE(NetSimSetCounters(4, 2000, 600));
+  ASSERT_TRUE(WaitFor([] { return Slot().received == 2000; }));
+  Stop(SIGKILL);
+  EXPECT_TRUE(Committed().empty());
+
+  Launch();
+  ASSERT_TRUE(WaitFor([] { return !Committed().empty() && Slot().start != 0; }));
+  Stop(SIGTERM);  // the new session stays in the slot for the next start
+  auto sessions = Committed();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].received, 2000u);
+  EXPECT_EQ(sessions[0].sent, 600u);
+  EXPECT_NE(Slot().start, 0);
+}
+
+}  // namespace
