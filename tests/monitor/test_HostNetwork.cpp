@@ -1,0 +1,161 @@
+// The monitor on the host's real interfaces: a veth pair whose far end lives
+// in a network namespace of the test's own. Traffic goes only to that
+// namespace's address.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "history/CHistoryFile.h"
+#include "monitor/CDataCenter.h"
+#include "monitor/CTrafficMonitor.h"
+#include "platform/base/Text.h"
+#include "platform/fs/DeviceFs.h"
+#include "platform/net/ConnMgr.h"
+#include "platform/net/NetBackend.h"
+#include "platform/registry/Registry.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr char16_t kProgramDir[] = u"\\Program Files\\Bytrove\\";
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Sends `count` datagrams of `size` bytes to address:9 (discard) from the
+// host's side.
+void SendUdp(const std::string& address, int count, int size) {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(9);
+  inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+  std::string payload(static_cast<std::size_t>(size), 'x');
+  for (int i = 0; i < count; ++i) {
+    sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    if (i % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  close(fd);
+}
+
+class HostNetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to create a veth pair and a network namespace";
+    if (!Shell("ip netns list")) GTEST_SKIP() << "'ip netns' is not available";
+    int tag = static_cast<int>(getpid() % 100000);
+    ns_ = "bytrove-t" + std::to_string(tag);
+    near_ = "btv" + std::to_string(tag) + "a";
+    far_ = "btv" + std::to_string(tag) + "b";
+    std::string net = "10.213." + std::to_string(tag % 250) + ".";
+    nearAddr_ = net + "1";
+    farAddr_ = net + "2";
+    created_ = Shell("ip netns add " + ns_);
+    if (!created_ || !Shell("ip link add " + near_ + " type veth peer name " + far_) ||
+        !Shell("ip link set " + far_ + " netns " + ns_) ||
+        !Shell("ip -n " + ns_ + " addr add " + farAddr_ + "/24 dev " + far_) ||
+        !Shell("ip -n " + ns_ + " link set " + far_ + " up") || !Shell("ip -n " + ns_ + " link set lo up"))
+      GTEST_SKIP() << "cannot create a veth pair into a network namespace here";
+
+    char pattern[] = "/tmp/bytrove-hostnet.XXXXXX";
+    root_ = mkdtemp(pattern);
+    SetDeviceRootForTest(root_);
+    ResetRegistryForTest();
+    ResetNetBackendForTest();
+    ASSERT_EQ(CurrentNetBackendKind(), NetBackendKind::Host);  // the default
+    CreateDirectory(u"\\Program Files");
+    CreateDirectory(kProgramDir);
+  }
+  void TearDown() override {
+    monitor_.reset();
+    dc_.reset();
+    if (created_) {
+      Shell("ip link del " + near_);
+      Shell("ip netns del " + ns_);
+    }
+    if (!root_.empty()) {
+      ResetNetBackendForTest();
+      ResetRegistryForTest();
+      SetDeviceRootForTest("");
+      std::filesystem::remove_all(root_);
+    }
+  }
+
+  HistoryRecord Slot() {
+    CHistoryFile f;
+    f.SetPath((std::u16string(kProgramDir) + u"WorkDir\\" + Utf8ToWide(near_) + u".hst").c_str());
+    HistoryRecord r;
+    f.ReadCurrent(r);
+    return r;
+  }
+  // Polls until the session is (or is not) open, as the thread would.
+  bool PollUntilActive(bool active) {
+    for (int i = 0; i < 60; ++i) {
+      monitor_->Poll();
+      if ((dc_->IsSessionActive(Utf8ToWide(near_).c_str()) != 0) == active) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  std::string ns_, near_, far_, nearAddr_, farAddr_, root_;
+  bool created_ = false;
+  std::unique_ptr<CDataCenter> dc_;
+  std::unique_ptr<CTrafficMonitor> monitor_;
+};
+
+TEST_F(HostNetworkTest, VethSessionOpensCountsAndEnds) {
+  ConnMgrStart();
+  dc_ = std::make_unique<CDataCenter>(kProgramDir, 0);
+  dc_->SetMonitor(0, 0, 0, 0);
+  monitor_ = std::make_unique<CTrafficMonitor>(dc_.get(), nullptr, false);
+  std::u16string name = Utf8ToWide(near_);
+  ASSERT_EQ(dc_->HasConnection(name.c_str()), 1);
+  EXPECT_EQ(dc_->HasConnection(u"lo"), 0);  // loopback is never a connection
+
+  monitor_->Poll();
+  EXPECT_EQ(dc_->IsSessionActive(name.c_str()), 0);  // down, no address
+
+  ASSERT_TRUE(Shell("ip addr add " + nearAddr_ + "/24 dev " + near_));
+  ASSERT_TRUE(Shell("ip link set " + near_ + " up"));
+  ASSERT_TRUE(PollUntilActive(true));
+  HistoryRecord opened = Slot();
+  EXPECT_NE(opened.start, 0);
+  EXPECT_LT(opened.sent, 100000u);  // counted from the moment it came up
+
+  // Our own address is reached through loopback: the veth does not move.
+  SendUdp(nearAddr_, 200, 1000);
+  monitor_->Poll();
+  HistoryRecord own = Slot();
+  EXPECT_LT(own.sent - opened.sent, 50000u);
+
+  SendUdp(farAddr_, 1, 100);  // resolves the neighbour first
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  SendUdp(farAddr_, 200, 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  monitor_->Poll();
+  HistoryRecord busy = Slot();
+  EXPECT_GE(busy.sent - own.sent, 200000u);
+
+  ASSERT_TRUE(Shell("ip link set " + near_ + " down"));
+  ASSERT_TRUE(PollUntilActive(false));
+  CHistoryFile f;
+  f.SetPath((std::u16string(kProgramDir) + u"WorkDir\\" + name + u".hst").c_str());
+  HistoryRecord last;
+  ASSERT_EQ(f.ReadLast(last), 1);
+  EXPECT_GE(last.sent, 200000u);
+  EXPECT_EQ(Slot().start, 0);
+}
+
+}  // namespace
