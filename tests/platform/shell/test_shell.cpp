@@ -1,0 +1,232 @@
+// The device shell as a process: its screen, the Today item library it
+// loads (two ordinals only), refresh queries and the watermark, the rebuild,
+// the tray callback and the start-up folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/fs/DeviceFs.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/Shortcut.h"
+#include "platform/shell/Today.h"
+#include "platform/shell/TodayScreen.h"
+#include "platform/shell/Tray.h"
+#include "platform/win/Automation.h"
+#include "platform/win/Message.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Screenshot.h"
+#include "platform/win/Window.h"
+#include "tests/platform/win/DisplayTest.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<Msg> g_got;
+LResult ListenerProc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
+  if (msg >= WM_USER) g_got.push_back(Msg{hwnd, msg, w, l, 0, {}});
+  return DefWindowProc(hwnd, msg, w, l);
+}
+int Count(std::uint32_t message) {
+  int n = 0;
+  for (auto& m : g_got) n += m.message == message;
+  return n;
+}
+const Msg* Last(std::uint32_t message) {
+  for (auto it = g_got.rbegin(); it != g_got.rend(); ++it)
+    if (it->message == message) return &*it;
+  return nullptr;
+}
+
+std::string BuildDir() {
+  if (const char* env = std::getenv("BYTROVE_BUILD_DIR")) return env;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? n : 0);
+  for (int i = 0; i < 4; ++i) path = path.substr(0, path.rfind('/'));  // tests/platform/shell/<program>
+  return path;
+}
+
+void SetItemEnabled(std::uint32_t enabled) {
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Today\\Items\\TestItem"), ERROR_SUCCESS);
+  RegSetDword(key.Get(), u"Enabled", enabled);
+}
+
+class DeviceShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    if (FindWindow(u"HHTaskBar", u"")) GTEST_SKIP() << "another device shell runs on this display";
+    char tmpl[] = "/tmp/bytrove-shell-test-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
+    SetDeviceRootForTest(root_);
+    ResetRegistryForTest();
+    unsetenv("BYTROVE_SCREEN");
+    std::string build = BuildDir();
+    std::system(("mkdir -p '" + root_ + "/windows' '" + root_ + "/Windows/StartUp' && cp '" + build +
+                 "/tests/platform/shell/today_test_item.dll' '" + root_ + "/windows/TestItem.dll' && cp '" + build +
+                 "/tests/platform/win/win_test_peer' '" + root_ + "/windows/peer'")
+                    .c_str());
+    {
+      RegKey key;
+      ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Today\\Items\\TestItem"), ERROR_SUCCESS);
+      RegSetDword(key.Get(), u"Type", 4);
+      RegSetDword(key.Get(), u"Enabled", 1);
+      RegSetDword(key.Get(), u"Options", 0);
+      RegSetDword(key.Get(), u"Selectability", 1);
+      RegSetString(key.Get(), u"DLL", u"\\windows\\TestItem.dll");
+    }
+    WndClass wc;
+    if (!GetClassInfo(u"Listener", wc)) RegisterClass(WndClass{u"Listener", ListenerProc});
+    listener_ = CreateWindowEx(0, u"Listener", u"today-test-listener", 0, 600, 0, 10, 10, 0, 0, nullptr, nullptr);
+    ASSERT_NE(listener_, 0u);
+    g_got.clear();
+    // The start-up folder starts the peer program, which announces itself.
+    std::u16string target = u"\"\\windows\\peer\" " + std::u16string(u"") ;
+    std::string id = std::to_string(listener_);
+    target += std::u16string(id.begin(), id.end());
+    ASSERT_TRUE(ShCreateShortcut(u"\\Windows\\StartUp\\peer.lnk", target));
+
+    shell_ = fork();
+    if (shell_ == 0) {
+      std::string path = build + "/platform/shell/bytrove-shell";
+      execl(path.c_str(), path.c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_TRUE(wintest::PumpUntil([] { return FindWindow(u"HHTaskBar", u"") != 0; }, 10000));
+  }
+  void TearDown() override {
+    if (listener_) DestroyWindow(listener_);
+    if (shell_ > 0) {
+      kill(shell_, SIGTERM);
+      int status = 0;
+      waitpid(shell_, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status)) << "the shell ended by a signal";
+    }
+    if (Hwnd peer = FindWindow(u"", u"peer window")) PostMessage(peer, WM_CLOSE, 0, 0);
+    if (!root_.empty()) {
+      SetDeviceRootForTest("");
+      std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+  }
+  std::string root_;
+  pid_t shell_ = -1;
+  Hwnd listener_ = 0;
+};
+
+TEST_F(DeviceShell, ScreenTitleBarAndStartUpFolder) {
+  Hwnd bar = FindWindow(u"HHTaskBar", u"");
+  Rect r;
+  ASSERT_TRUE(GetWindowRect(bar, r));
+  EXPECT_EQ(r, (Rect{0, 0, 240, 26}));
+  Hwnd desktop = GetDesktopWindow();
+  EXPECT_EQ(GetClassName(desktop), u"DesktopExplorerWindow");
+  ASSERT_TRUE(GetWindowRect(desktop, r));
+  EXPECT_EQ(r, (Rect{0, 26, 240, 320}));
+  EXPECT_EQ(GetWorkArea(), (Rect{0, 26, 240, 320}));  // program windows go below the bar
+
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 1) > 0; }, 10000)) << "start-up shortcut not run";
+}
+
+TEST_F(DeviceShell, LoadsTheItemAnswersRefreshAndWatermarkAndRebuilds) {
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 11) == 1; }, 10000));
+  Hwnd item = static_cast<Hwnd>(Last(WM_USER + 11)->wParam);
+  Hwnd desktop = GetDesktopWindow();
+  // The second refresh query (about two seconds on) grows the item.
+  ASSERT_TRUE(wintest::PumpUntil([] { return Last(WM_USER + 12) && Last(WM_USER + 12)->wParam == 40; }, 8000));
+  Rect d, r;
+  ASSERT_TRUE(GetWindowRect(desktop, d));
+  ASSERT_TRUE(wintest::PumpUntil([&] { return GetWindowRect(item, r) && r.Height() == 40; }));
+  int top = r.top - d.top;
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.Width(), 240);
+  EXPECT_GT(top, 0);
+
+  usleep(300 * 1000);  // let the shell paint the laid-out item
+  auto shot = CaptureScreen();
+  ASSERT_TRUE(shot);
+  if (const char* keep = std::getenv("BYTROVE_SHELL_SCREENSHOT")) SavePng(*shot, keep);
+  EXPECT_EQ(ImagePixel(*shot, 8, r.top + 8), Rgb(255, 0, 0));
+  // Where the item draws nothing, the Today screen's watermark shows, row
+  // for row the same as the desktop around it.
+  int rows = d.Height();
+  EXPECT_EQ(ImagePixel(*shot, 2, r.top + 30), shell::TodayScreen::BackgroundAt(top + 30, rows));
+  EXPECT_EQ(ImagePixel(*shot, 2, r.bottom + 5), shell::TodayScreen::BackgroundAt(top + 45, rows));
+  // The item's own icon (a green disc) came from its library's resources.
+  EXPECT_EQ(ImagePixel(*shot, 20 + 8, r.top + 2 + 8), Rgb(0x20, 0xB0, 0x40));
+
+  // Disabled and rebuilt: the item goes; enabled and rebuilt: it returns.
+  SetItemEnabled(0);
+  ASSERT_TRUE(PostMessage(desktop, WM_WININICHANGE, kTodayRebuild, 0));
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 13) == 1; }));
+  EXPECT_FALSE(IsWindow(item));
+  SetItemEnabled(1);
+  ASSERT_TRUE(PostMessage(desktop, WM_WININICHANGE, kTodayRebuild, 0));
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 11) == 2; }));
+  // Other WM_WININICHANGE values leave the screen alone.
+  ASSERT_TRUE(PostMessage(desktop, WM_WININICHANGE, 0, 0));
+  usleep(200 * 1000);
+  wintest::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(Count(WM_USER + 13), 1);
+}
+
+TEST_F(DeviceShell, TrayIconTapPostsTheCallback) {
+  std::unique_ptr<Image> icon(Image::Create(16, 16));
+  {
+    MemorySurface s(16, 16);
+  }
+  NotifyIconData nid;
+  nid.hwnd = listener_;
+  nid.id = 5;
+  nid.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.callbackMessage = WM_USER + 50;
+  nid.icon = icon.get();
+  nid.tip = u"流量";
+  ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
+  Hwnd bar = FindWindow(u"HHTaskBar", u"");
+  Hwnd trayIcon = 0;
+  ASSERT_TRUE(wintest::PumpUntil([&] {
+    for (Hwnd c : GetChildWindows(bar))
+      if (GetClassName(c) == u"TrayIcon" && GetWindowText(c) == u"流量") trayIcon = c;
+    return trayIcon != 0;
+  }));
+  Rect r;
+  ASSERT_TRUE(GetWindowRect(trayIcon, r));
+  ASSERT_TRUE(SendTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 50) == 1; }));
+  EXPECT_EQ(Last(WM_USER + 50)->wParam, 5u);
+  EXPECT_EQ(Last(WM_USER + 50)->lParam, static_cast<LParam>(WM_LBUTTONDOWN));
+
+  ASSERT_TRUE(ShellNotifyIcon(NIM_DELETE, nid));
+  ASSERT_TRUE(wintest::PumpUntil([&] { return !IsWindow(trayIcon); }));
+  NotifyIconData stranger = nid;
+  stranger.hwnd = bar;  // not a window of this process
+  EXPECT_FALSE(ShellNotifyIcon(NIM_ADD, stranger));
+}
+
+TEST(ItemLibrary, ExportsExactlyTwoOrdinals) {
+  std::string dll = BuildDir() + "/tests/platform/shell/today_test_item.dll";
+  FILE* nm = popen(("nm -D --defined-only '" + dll + "'").c_str(), "r");
+  ASSERT_NE(nm, nullptr);
+  std::set<std::string> exported;
+  char line[512];
+  while (fgets(line, sizeof line, nm)) {
+    char addr[64], type[8], name[400];
+    if (sscanf(line, "%63s %7s %399s", addr, type, name) == 3 && (type[0] == 'T' || type[0] == 'D'))
+      exported.insert(name);
+  }
+  pclose(nm);
+  EXPECT_EQ(exported, (std::set<std::string>{"100", "240"}));
+}
+
+}  // namespace
