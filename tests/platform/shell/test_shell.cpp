@@ -155,7 +155,6 @@ TEST_F(DeviceShell, LoadsTheItemAnswersRefreshAndWatermarkAndRebuilds) {
   usleep(300 * 1000);  // let the shell paint the laid-out item
   auto shot = CaptureScreen();
   ASSERT_TRUE(shot);
-  if (const char* keep = std::getenv("BYTROVE_SHELL_SCREENSHOT")) SavePng(*shot, keep);
   EXPECT_EQ(ImagePixel(*shot, 8, r.top + 8), Rgb(255, 0, 0));
   // Where the item draws nothing, the Today screen's watermark shows, row
   // for row the same as the desktop around it.
@@ -181,9 +180,12 @@ TEST_F(DeviceShell, LoadsTheItemAnswersRefreshAndWatermarkAndRebuilds) {
 }
 
 TEST_F(DeviceShell, TrayIconTapPostsTheCallback) {
+  // An orange tile with a white bar: its pixels must arrive as they were.
   std::unique_ptr<Image> icon(Image::Create(16, 16));
   {
-    MemorySurface s(16, 16);
+    Painter p(icon->Surface());
+    p.FillRect({1, 1, 15, 15}, Rgb(0xF0, 0x80, 0x10));
+    p.FillRect({4, 7, 12, 9}, Rgb(255, 255, 255));
   }
   NotifyIconData nid;
   nid.hwnd = listener_;
@@ -202,6 +204,16 @@ TEST_F(DeviceShell, TrayIconTapPostsTheCallback) {
   }));
   Rect r;
   ASSERT_TRUE(GetWindowRect(trayIcon, r));
+  // With the item grown (second refresh) the screen is what the docs show.
+  ASSERT_TRUE(wintest::PumpUntil([] { return Last(WM_USER + 12) && Last(WM_USER + 12)->wParam == 40; }, 8000));
+  usleep(300 * 1000);
+  wintest::PumpUntil([] { return false; }, 100);
+  auto shot = CaptureScreen();
+  ASSERT_TRUE(shot);
+  if (const char* keep = std::getenv("BYTROVE_SHELL_SCREENSHOT")) SavePng(*shot, keep);
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  EXPECT_EQ(ImagePixel(*shot, cx - 6, cy - 6), Rgb(0xF0, 0x80, 0x10));
+  EXPECT_EQ(ImagePixel(*shot, cx, cy), Rgb(255, 255, 255));
   ASSERT_TRUE(SendTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
   ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 50) == 1; }));
   EXPECT_EQ(Last(WM_USER + 50)->wParam, 5u);
