@@ -65,8 +65,8 @@ bool ParseUrl(std::string_view url, Url& out) {
   }
   Url parsed;
   if (!ParseHostPort(authority, 80, parsed.host, parsed.port)) return false;
-  parsed.target = target.empty() ? std::string("/") : EscapeTarget(target);
-  if (parsed.target.front() == '?') parsed.target.insert(0, "/");
+  if (target.empty() || target.front() == '?') parsed.target.push_back('/');
+  parsed.target += EscapeTarget(target);
   out = std::move(parsed);
   return true;
 }
@@ -100,8 +100,15 @@ std::string EscapeTarget(std::string_view target) {
 }
 
 std::string HostHeader(const std::string& host, std::uint16_t port) {
-  std::string text = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  if (port != 80) text += ":" + std::to_string(port);
+  std::string text;
+  const bool v6 = host.find(':') != std::string::npos;
+  if (v6) text.push_back('[');
+  text += host;
+  if (v6) text.push_back(']');
+  if (port != 80) {
+    text.push_back(':');
+    text += std::to_string(port);
+  }
   return text;
 }
 

@@ -208,8 +208,9 @@ HInternet HttpOpenRequest(HInternet connection, std::u16string_view verb,
   for (char ch : request->verb) {
     if (ch <= ' ' || ch >= 0x7F) return nullptr;
   }
-  request->target = http::EscapeTarget(WideToUtf8(objectName));
-  if (request->target.empty() || request->target.front() != '/') request->target.insert(0, "/");
+  const std::string escaped = http::EscapeTarget(WideToUtf8(objectName));
+  if (escaped.empty() || escaped.front() != '/') request->target.push_back('/');
+  request->target += escaped;
   request->version = version.empty() ? "HTTP/1.1" : WideToUtf8(version);
   if (request->version != "HTTP/1.0" && request->version != "HTTP/1.1") return nullptr;
   request->flags = flags;
