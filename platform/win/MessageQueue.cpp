@@ -72,6 +72,14 @@ std::vector<RecordPtr> ChildrenOf(Hwnd hwnd) {
   return out;
 }
 
+std::vector<RecordPtr> OwnedBy(Hwnd hwnd) {
+  std::lock_guard<std::mutex> hold(g_tableLock);
+  std::vector<RecordPtr> out;
+  for (auto& [h, r] : g_table)
+    if (r->owner == hwnd && r->parent == 0) out.push_back(r);
+  return out;
+}
+
 ThreadQueue::ThreadQueue() { wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 ThreadQueue::~ThreadQueue() {

@@ -55,6 +55,7 @@ void AddRecord(const RecordPtr& record);
 void RemoveRecord(Hwnd hwnd);
 std::vector<RecordPtr> RecordsOfThread(std::uint32_t threadId);
 std::vector<RecordPtr> ChildrenOf(Hwnd hwnd);
+std::vector<RecordPtr> OwnedBy(Hwnd hwnd);  // top-level windows it owns
 
 struct SentMessage {
   Hwnd hwnd = 0;

@@ -264,6 +264,7 @@ bool DestroyWindow(Hwnd hwnd) {
   if (!r || r->destroying) return false;
   r->destroying = true;
   for (const detail::RecordPtr& c : detail::ChildrenOf(hwnd)) DestroyWindow(c->hwnd);
+  for (const detail::RecordPtr& o : detail::OwnedBy(hwnd)) DestroyWindow(o->hwnd);
   detail::CallWindow(r, WM_DESTROY, 0, 0);
   if (g_focus == hwnd) g_focus = 0;
   {

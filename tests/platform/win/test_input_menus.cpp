@@ -1,0 +1,271 @@
+// Input, menus, the menu bar and message boxes, answered by synthetic
+// input (XTest) from a second thread while the first runs the modal loop.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/win/Automation.h"
+#include "platform/win/Input.h"
+#include "platform/win/Menu.h"
+#include "platform/win/MenuBar.h"
+#include "platform/win/Message.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "tests/platform/win/DisplayTest.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<Msg> g_got;
+std::uint32_t g_gesture = 99;
+
+LResult Proc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
+  if (msg == WM_COMMAND || msg == WM_KEYDOWN || msg == WM_CHAR || msg == WM_LBUTTONUP || msg == WM_INITMENUPOPUP)
+    g_got.push_back(Msg{hwnd, msg, w, l, 0, {}});
+  if (msg == WM_LBUTTONDOWN) {
+    g_got.push_back(Msg{hwnd, msg, w, l, 0, {}});
+    g_gesture = SHRecognizeGesture(ShrgInfo{hwnd, {XOfLParam(l), YOfLParam(l)}, SHRG_RETURNCMD});
+  }
+  return DefWindowProc(hwnd, msg, w, l);
+}
+
+int Count(std::uint32_t message) {
+  int n = 0;
+  for (auto& m : g_got) n += m.message == message;
+  return n;
+}
+
+// Waits (from the helper thread) for a window of the class to show.
+Hwnd WaitFor(std::u16string_view cls) {
+  for (int i = 0; i < 300; ++i) {
+    if (Hwnd h = FindWindow(cls, u"")) return h;
+    usleep(10000);
+  }
+  return 0;
+}
+
+Point Center(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+class Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    WndClass wc;
+    if (!GetClassInfo(u"InputClass", wc)) {
+      ASSERT_TRUE(RegisterClass(WndClass{u"InputClass", Proc}));
+    }
+    g_got.clear();
+    owner_ = CreateWindowEx(0, u"InputClass", u"input owner", WS_VISIBLE, 0, 0, 240, 200, 0, 0, nullptr, nullptr);
+    ASSERT_NE(owner_, 0u);
+    UpdateWindow(owner_);
+  }
+  void TearDown() override {
+    if (owner_) DestroyWindow(owner_);
+  }
+  HMenu ThreeItems() {
+    HMenu m = CreatePopupMenu();
+    AppendMenu(m, MF_STRING, 101, u"第一");
+    AppendMenu(m, MF_STRING | MF_GRAYED, 102, u"Second (grey)");
+    AppendMenu(m, MF_STRING, 103, u"Third");
+    return m;
+  }
+  Hwnd owner_ = 0;
+};
+
+TEST(MenuData, EditsByCommandAndPosition) {
+  HMenu m = CreatePopupMenu();
+  HMenu sub = CreatePopupMenu();
+  AppendMenu(sub, MF_STRING, 21, u"sub item");
+  ASSERT_TRUE(AppendMenu(m, MF_STRING, 10, u"ten"));
+  ASSERT_TRUE(AppendMenu(m, MF_SEPARATOR, 0, u""));
+  ASSERT_TRUE(AppendMenu(m, MF_POPUP, reinterpret_cast<std::uintptr_t>(sub), u"more"));
+  ASSERT_TRUE(InsertMenu(m, 10, MF_BYCOMMAND, 9, u"nine"));  // before "ten"
+  ASSERT_TRUE(InsertMenu(m, 99, MF_BYPOSITION, 11, u"eleven"));  // past the end: appended
+  EXPECT_FALSE(InsertMenu(m, 555, MF_BYCOMMAND, 1, u"x"));
+  ASSERT_EQ(GetMenuItemCount(m), 5);
+  EXPECT_EQ(GetMenuItemID(m, 0), 9u);
+  EXPECT_EQ(GetMenuItemID(m, 3), kMenuFailed);  // a popup has no command
+  EXPECT_EQ(GetSubMenu(m, 3), sub);
+  EXPECT_EQ(GetMenuString(m, 21, MF_BYCOMMAND), u"sub item");  // found inside the submenu
+  EXPECT_EQ(GetMenuString(m, 4, MF_BYPOSITION), u"eleven");
+
+  EXPECT_EQ(CheckMenuItem(m, 10, MF_BYCOMMAND | MF_CHECKED), 0u);
+  EXPECT_EQ(CheckMenuItem(m, 10, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+  EXPECT_EQ(EnableMenuItem(m, 21, MF_BYCOMMAND | MF_GRAYED), 0u);
+  EXPECT_EQ(GetMenuState(m, 21, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  EXPECT_EQ(CheckMenuItem(m, 777, MF_BYCOMMAND), kMenuFailed);
+
+  EXPECT_TRUE(RemoveMenu(m, 3, MF_BYPOSITION));  // the submenu survives
+  EXPECT_EQ(GetMenuItemCount(sub), 1);
+  EXPECT_TRUE(DeleteMenu(m, 9, MF_BYCOMMAND));
+  EXPECT_EQ(GetMenuItemCount(m), 3);
+  DestroyMenu(sub);
+  DestroyMenu(m);
+}
+
+TEST_F(Input, PopupMenuChosenByTapIsReturnedAndSentAsCommand) {
+  HMenu m = ThreeItems();
+  std::thread finger([] {
+    Hwnd menu = WaitFor(u"BytroveMenu");
+    Rect r;
+    ASSERT_TRUE(GetWindowRect(menu, r));
+    // Three rows of equal height below a 2-pixel top edge: tap the third.
+    int row = (r.Height() - 4) / 3;
+    SendTap({r.left + 20, r.top + 2 + row * 2 + row / 2});
+  });
+  std::uint32_t chosen = TrackPopupMenu(m, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 200, 190, owner_);
+  finger.join();
+  EXPECT_EQ(chosen, 103u);
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_COMMAND) == 1; }));
+  EXPECT_EQ(LowWord(g_got.back().wParam), 103);
+  EXPECT_EQ(Count(WM_INITMENUPOPUP), 1);
+  DestroyMenu(m);
+}
+
+TEST_F(Input, MenuIsPlacedByItsCornerAndDismissedByATapOutside) {
+  HMenu m = ThreeItems();
+  Rect placed;
+  std::thread finger([&] {
+    Hwnd menu = WaitFor(u"BytroveMenu");
+    GetWindowRect(menu, placed);
+    SendTap({placed.left - 10 > 0 ? placed.left - 10 : placed.right + 10, placed.top - 10});
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 200, 190, owner_), 0u);
+  finger.join();
+  EXPECT_EQ(placed.right, 200);
+  EXPECT_EQ(placed.bottom, 190);
+  DestroyMenu(m);
+}
+
+TEST_F(Input, MenuKeysSkipGreyItems) {
+  HMenu m = ThreeItems();
+  std::thread keys([] {
+    WaitFor(u"BytroveMenu");
+    usleep(50000);
+    SendKey(VK_DOWN);  // first
+    SendKey(VK_DOWN);  // the grey one is passed over: third
+    SendKey(VK_RETURN);
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, owner_), 103u);
+  keys.join();
+  wintest::PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(Count(WM_COMMAND), 0);  // TPM_NONOTIFY
+  DestroyMenu(m);
+}
+
+TEST_F(Input, MenuBarKeysSendCommandsAndOpenPopups) {
+  HMenu popup = CreatePopupMenu();
+  AppendMenu(popup, MF_STRING, 8246, u"最大化");
+  Hwnd bar = CreateMenuBar(owner_, SoftKey{u"确定", 1}, SoftKey{u"菜单", 0, popup});
+  ASSERT_NE(bar, 0u);
+  Rect r;
+  ASSERT_TRUE(GetWindowRect(bar, r));
+  EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(r.Height(), MenuBarHeight());
+  UpdateWindow(bar);
+  SendTap({r.left + 20, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_COMMAND) == 1; }));
+  EXPECT_EQ(LowWord(g_got.back().wParam), 1);
+
+  std::thread finger([] {
+    Hwnd menu = WaitFor(u"BytroveMenu");
+    Rect m;
+    GetWindowRect(menu, m);
+    SendTap(Center(m));
+  });
+  SendTap({r.right - 20, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_COMMAND) == 2; }));
+  finger.join();
+  EXPECT_EQ(LowWord(g_got.back().wParam), 8246);
+  DestroyWindow(owner_);  // the bar goes with its owner
+  owner_ = 0;
+  EXPECT_FALSE(IsWindow(bar));
+}
+
+TEST_F(Input, MessageBoxHookSeesTheRequest) {
+  std::vector<MessageBoxRequest> seen;
+  SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
+    seen.push_back(r);
+    return IDNO;
+  });
+  EXPECT_EQ(MessageBox(owner_, u"确定退出吗?\n第二行", u"Bytrove", MB_YESNO | MB_ICONQUESTION), IDNO);
+  SetMessageBoxHookForTest({});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, u"Bytrove");
+  EXPECT_EQ(seen[0].text, u"确定退出吗?\n第二行");
+  EXPECT_EQ(seen[0].Icon(), MB_ICONQUESTION);
+  EXPECT_EQ(seen[0].Buttons(), MB_YESNO);
+  EXPECT_EQ(seen[0].owner, owner_);
+}
+
+TEST_F(Input, RealMessageBoxIsModalAndAnsweredByKeysAndTaps) {
+  std::thread keys([] {
+    WaitFor(u"BytroveMessageBox");
+    usleep(50000);
+    SendKey(VK_TAB);  // from "是" to "否"
+    SendKey(VK_RETURN);
+  });
+  EXPECT_EQ(MessageBox(owner_, u"Question?", u"Caption", MB_YESNO | MB_ICONQUESTION), IDNO);
+  keys.join();
+  EXPECT_TRUE(IsWindowEnabled(owner_));  // given back after the box
+
+  std::thread finger([] {
+    Hwnd box = WaitFor(u"BytroveMessageBox");
+    Rect r;
+    GetWindowRect(box, r);
+    usleep(50000);
+    // One button, centred near the bottom.
+    SendTap({(r.left + r.right) / 2, r.bottom - ScaleForDpi(8) - ScaleForDpi(12)});
+  });
+  EXPECT_EQ(MessageBox(owner_, u"信息", u"Caption", MB_OK | MB_ICONINFORMATION), IDOK);
+  finger.join();
+}
+
+TEST_F(Input, KeysReachTheFocusWindowAndTranslateToCharacters) {
+  Hwnd edit = CreateWindowEx(0, u"InputClass", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, owner_, 5, nullptr, nullptr);
+  SetFocus(edit);
+  EXPECT_EQ(GetFocus(), edit);
+  usleep(50000);
+  SendKey(VK_TAB);
+  SendKey(VK_DOWN);
+  SendKey('A');
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_CHAR) >= 1; }));
+  std::vector<WParam> keys;
+  for (auto& m : g_got)
+    if (m.message == WM_KEYDOWN) {
+      EXPECT_EQ(m.hwnd, edit);
+      keys.push_back(m.wParam);
+    }
+  EXPECT_EQ(keys, (std::vector<WParam>{VK_TAB, VK_DOWN, 'A'}));
+  for (auto& m : g_got) {
+    if (m.message == WM_CHAR) EXPECT_EQ(m.wParam, static_cast<WParam>(u'a'));
+  }
+}
+
+TEST_F(Input, TapAndHoldIsAGestureAndAQuickTapIsNot) {
+  SetGestureHoldForTest(300);
+  Rect r;
+  GetWindowRect(owner_, r);
+  Point p{r.left + 50, r.top + 50};
+
+  g_gesture = 99;
+  SendTap(p);
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(g_gesture, 0u);
+
+  g_gesture = 99;
+  std::thread finger([&] { SendTap(p, 600); });
+  ASSERT_TRUE(wintest::PumpUntil([] { return g_gesture != 99; }));
+  finger.join();
+  EXPECT_EQ(g_gesture, GN_CONTEXTMENU);
+  wintest::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(Count(WM_LBUTTONUP), 1);  // the hold's release was swallowed
+  SetGestureHoldForTest(0);
+}
+
+}  // namespace
