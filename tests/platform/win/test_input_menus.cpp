@@ -243,7 +243,9 @@ TEST_F(Input, KeysReachTheFocusWindowAndTranslateToCharacters) {
     }
   EXPECT_EQ(keys, (std::vector<WParam>{VK_TAB, VK_DOWN, 'A'}));
   for (auto& m : g_got) {
-    if (m.message == WM_CHAR) EXPECT_EQ(m.wParam, static_cast<WParam>(u'a'));
+    if (m.message == WM_CHAR) {
+      EXPECT_EQ(m.wParam, static_cast<WParam>(u'a'));
+    }
   }
 }
 
