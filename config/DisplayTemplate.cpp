@@ -61,6 +61,14 @@ bool LineHasKind(std::u16string_view line, std::u16string_view kind) {
   return found;
 }
 
+// Built by appending: "literal" + string trips a false -Wrestrict in g++ 12.
+std::u16string Prefixed(std::u16string_view prefix, std::u16string_view text) {
+  std::u16string s;
+  s.reserve(prefix.size() + text.size());
+  s.append(prefix).append(text);
+  return s;
+}
+
 void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::u16string::npos; at += to.size())
     text.replace(at, from.size(), to);
@@ -115,7 +123,7 @@ std::u16string ExpandShorthands(std::u16string_view text, CTemplateSource& sourc
       copies.clear();
       for (const auto& name : active) {
         copies.emplace_back(line);
-        ReplaceAll(copies.back(), u"<活动连接", u"<连接_" + name);
+        ReplaceAll(copies.back(), u"<活动连接", Prefixed(u"<连接_", name));
       }
       if (copies.empty()) copies.emplace_back();
     }
@@ -123,7 +131,7 @@ std::u16string ExpandShorthands(std::u16string_view text, CTemplateSource& sourc
       readTable();
       for (auto& copy : copies) {
         if (latest.empty()) copy.clear();
-        else ReplaceAll(copy, u"<上次连接", u"<连接_" + latest);
+        else ReplaceAll(copy, u"<上次连接", Prefixed(u"<连接_", latest));
       }
     }
     for (const auto& copy : copies) {
@@ -149,12 +157,12 @@ std::int64_t RoundUp(std::int64_t v, std::uint32_t unit) {
 // with a minus sign rather than wrapping.
 std::u16string SignedTraffic(std::int64_t bytes, char16_t mode) {
   if (bytes >= 0) return std::u16string(FormatTraffic(static_cast<std::uint64_t>(bytes), mode).View());
-  return u"-" + std::u16string(FormatTraffic(static_cast<std::uint64_t>(-bytes), mode).View());
+  return Prefixed(u"-", FormatTraffic(static_cast<std::uint64_t>(-bytes), mode).View());
 }
 
 std::u16string SignedDuration(std::int64_t seconds, char16_t mode) {
   if (seconds >= 0) return std::u16string(FormatDuration(static_cast<std::uint64_t>(seconds), mode).View());
-  return u"-" + std::u16string(FormatDuration(static_cast<std::uint64_t>(-seconds), mode).View());
+  return Prefixed(u"-", FormatDuration(static_cast<std::uint64_t>(-seconds), mode).View());
 }
 
 std::u16string DateTimeOf(std::int64_t t, std::u16string_view style) {
