@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -66,21 +67,34 @@ Fixture& Shared() {
   return fixture;
 }
 
-// Times each call of `call` and reports percentiles.
+double ThreadCpuMicros() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+// Times each call of `call` and reports percentiles of wall time and, since
+// a shared machine preempts the thread in the middle of calls, of the
+// thread's own CPU time.
 template <class F>
 void TimeCalls(benchmark::State& state, F call) {
-  std::vector<double> us;
-  us.reserve(1 << 16);
+  std::vector<double> wall, cpu;
   for (auto _ : state) {
+    const double c0 = ThreadCpuMicros();
     const auto t0 = std::chrono::steady_clock::now();
     call();
     const auto t1 = std::chrono::steady_clock::now();
-    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    cpu.push_back(ThreadCpuMicros() - c0);
+    wall.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
-  std::sort(us.begin(), us.end());
-  auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))]; };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
+  auto at = [](std::vector<double>& v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
+  };
+  state.counters["p50_us"] = at(wall, 0.50);
+  state.counters["p99_us"] = at(wall, 0.99);
+  state.counters["cpu_p50_us"] = at(cpu, 0.50);
+  state.counters["cpu_p99_us"] = at(cpu, 0.99);
 }
 
 void BM_DayTotal(benchmark::State& state) {
