@@ -10,8 +10,17 @@ namespace plat {
 namespace {
 
 using Key = std::tuple<Instance, ResourceKind, std::uint32_t>;
-std::mutex g_lock;
-std::map<Key, const ResourceEntry*> g_entries;
+
+// Tables register from static objects of other files, which may run before
+// this file's statics exist: the store is made on first use.
+struct Store {
+  std::mutex lock;
+  std::map<Key, const ResourceEntry*> entries;
+};
+Store& TheStore() {
+  static Store* store = new Store();  // never destroyed: modules unregister late
+  return *store;
+}
 
 }  // namespace
 
@@ -19,23 +28,26 @@ bool RegisterResources(std::span<const ResourceEntry> entries) {
   if (entries.empty()) return false;
   Instance module = ModuleOf(entries.data());
   if (!module) return false;
-  std::lock_guard<std::mutex> hold(g_lock);
-  for (const ResourceEntry& e : entries) g_entries[{module, e.kind, e.id}] = &e;
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> hold(s.lock);
+  for (const ResourceEntry& e : entries) s.entries[{module, e.kind, e.id}] = &e;
   return true;
 }
 
 void UnregisterResources(std::span<const ResourceEntry> entries) {
   if (entries.empty()) return;
   Instance module = ModuleOf(entries.data());
-  std::lock_guard<std::mutex> hold(g_lock);
-  for (const ResourceEntry& e : entries) g_entries.erase({module, e.kind, e.id});
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> hold(s.lock);
+  for (const ResourceEntry& e : entries) s.entries.erase({module, e.kind, e.id});
 }
 
 const ResourceEntry* FindResource(Instance module, ResourceKind kind, std::uint32_t id) {
   if (!module) module = GetModuleHandle();
-  std::lock_guard<std::mutex> hold(g_lock);
-  auto it = g_entries.find({module, kind, id});
-  return it == g_entries.end() ? nullptr : it->second;
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> hold(s.lock);
+  auto it = s.entries.find({module, kind, id});
+  return it == s.entries.end() ? nullptr : it->second;
 }
 
 Image* LoadIcon(Instance module, std::uint32_t id, int cx, int cy) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/win/Message.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowState.h"
 

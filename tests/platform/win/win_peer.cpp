@@ -3,7 +3,15 @@
 // handle), echoes WM_USER+2 back as WM_USER+3 with wParam + 1, creates a
 // child (id 77) inside HWND when asked with WM_USER+5 and reports it as
 // WM_USER+4, and ends on WM_CLOSE.
+// Usage: win_test_peer --clipboard-get prints the clipboard's text;
+// win_test_peer --clipboard-set TEXT owns the clipboard for two seconds.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/base/Text.h"
+#include "platform/win/Clipboard.h"
 
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
@@ -32,6 +40,22 @@ LResult Proc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (!std::strcmp(argv[1], "--clipboard-get")) {
+    std::u16string text;
+    if (!GetClipboardText(text)) return 1;
+    std::printf("%s", WideToUtf8(text).c_str());
+    return 0;
+  }
+  if (!std::strcmp(argv[1], "--clipboard-set") && argc == 3) {
+    if (!SetClipboardText(Utf8ToWide(argv[2]))) return 1;
+    std::printf("set\n");
+    std::fflush(stdout);
+    SetTimer(0, 1, 2000);
+    Msg m;
+    while (GetMessage(m) && m.message != WM_TIMER) {
+    }
+    return 0;
+  }
   g_test = static_cast<Hwnd>(std::strtoul(argv[1], nullptr, 0));
   RegisterClass(WndClass{u"PeerClass", Proc, nullptr});
   Hwnd self = CreateWindowEx(0, u"PeerClass", u"peer window", WS_VISIBLE, 300, 300, 40, 40, 0, 0, nullptr, nullptr);
