@@ -85,7 +85,7 @@ void CVelDownLoad::Download(const char16_t* url, const char16_t* destination) {
   Unlock();
   succeeded_ = 1;
   job_ = job;
-  worker_.Start(&CVelDownLoad::Run, std::shared_ptr<void>(job, job.get()), true);
+  if (!worker_.Start(&CVelDownLoad::Run, std::shared_ptr<void>(job, job.get()), true)) succeeded_ = 0;  // no thread: nothing will run
 }
 
 std::uint32_t CVelDownLoad::Run(void* job) {

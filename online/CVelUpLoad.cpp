@@ -106,7 +106,7 @@ void CVelUpLoad::Upload(const char16_t* url, const void* data, std::uint32_t siz
   Unlock();
   succeeded_ = 1;
   job_ = job;
-  worker_.Start(&CVelUpLoad::Run, std::shared_ptr<void>(job, job.get()), true);
+  if (!worker_.Start(&CVelUpLoad::Run, std::shared_ptr<void>(job, job.get()), true)) succeeded_ = 0;  // no thread: nothing will run
 }
 
 std::uint32_t CVelUpLoad::Run(void* job) {
