@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "history/CHistoryFile.h"
+#include "monitor/CConnManager.h"
 #include "monitor/CDataCenter.h"
 #include "monitor/CTrafficMonitor.h"
 #include "platform/base/Text.h"
@@ -156,6 +157,38 @@ TEST_F(HostNetworkTest, VethSessionOpensCountsAndEnds) {
   ASSERT_EQ(f.ReadLast(last), 1);
   EXPECT_GE(last.sent, 200000u);
   EXPECT_EQ(Slot().start, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostNetworkTest, DialAndReleaseRunTheConnectionsCommands) {
+  ConnMgrStart();
+  std::u16string name = Utf8ToWide(near_);
+  {
+    CConnManager manager;
+    EXPECT_EQ(manager.Connect(name.c_str()), nullptr);  // no command configured: a clean failure
+  }
+  RegKey key;
+  ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE,
+                     u"Comm\\ConnMgr\\Providers\\{5B1F2E70-93C4-4D6A-A2E8-7F0C3B9D1E42}\\Device\\Connections\\" + name),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetString(key.Get(), u"DialCommand",
+                         Utf8ToWide("ip addr add " + nearAddr_ + "/24 dev \"$BYTROVE_CONNECTION\" && ip link set " +
+                                    near_ + " up")),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetString(key.Get(), u"ReleaseCommand", Utf8ToWide("ip link set \"$BYTROVE_CONNECTION\" down")),
+            ERROR_SUCCESS);
+
+  CConnManager manager;
+  ConnHandle handle = manager.Connect(name.c_str());
+  ASSERT_NE(handle, nullptr);
+  dc_ = std::make_unique<CDataCenter>(kProgramDir, 0);
+  monitor_ = std::make_unique<CTrafficMonitor>(dc_.get(), nullptr, false);
+  EXPECT_TRUE(PollUntilActive(true));
+  EXPECT_TRUE(manager.Release(handle));
+  EXPECT_TRUE(PollUntilActive(false));
 }
 
 }  // namespace
