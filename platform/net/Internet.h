@@ -6,7 +6,7 @@
 //   handle returns false and touches nothing.
 // - Access: Preconfigured goes through the proxy named by the environment
 //   variable http_proxy ("http://host:port" or "host:port"; unset or empty:
-//   direct); Direct never uses a proxy.
+//   direct; no_proxy is not consulted); Direct never uses a proxy.
 // - Only "http://" URLs. Bodies may be chunked, of a declared length or ended
 //   by the close of the connection. InternetOpenUrl follows up to
 //   kInternetMaxRedirects redirects (301, 302, 303, 307, 308) and fails on
