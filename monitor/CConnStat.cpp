@@ -75,8 +75,15 @@ void CConnStat::EndSession(std::uint32_t flowUnit, std::uint32_t timeUnit) {
 void CConnStat::Resume(std::uint32_t flowUnit, std::uint32_t timeUnit) {
   HistoryRecord left;
   if (!history.ReadCurrent(left) || left.start == 0) return;
-  Round(left, flowUnit, timeUnit);
-  history.WriteCurrent(left);
+  // A run killed between appending a closed session and clearing the slot
+  // left it in both places; it was rounded then and is only cleared now.
+  HistoryRecord last;
+  HistoryRecord plain = left;
+  plain.flowAdjust = plain.timeAdjust = 0;
+  if (!(history.ReadLast(last) && last == plain)) {
+    Round(left, flowUnit, timeUnit);
+    history.WriteCurrent(left);
+  }
   history.CommitCurrent();
   Refresh(kCacheAll);
 }

@@ -274,6 +274,27 @@ TEST_F(DataCenterTest, SessionLeftInTheSlotIsCommittedOnceAtStart) {
   EXPECT_EQ(all[0].start, left.start);
 }
 
+// Killed after a closed session was appended but before its slot was
+// cleared: the next start neither repeats it nor rounds it again.
+TEST_F(DataCenterTest, ClosedSessionStillInTheSlotIsNotCommittedTwice) {
+  plat::CreateDirectory(kWork);
+  HistoryRecord closed;
+  closed.start = Local(2024, 5, 3, 9);
+  closed.received = 3072;
+  closed.online = 660;
+  History(u"GPRS").Create(false);
+  CommitDirect(u"GPRS", closed);
+  ASSERT_EQ(History(u"GPRS").WriteCurrent(closed), 1);
+  CDataCenter dc(kDir, 0);
+  dc.AddConnection(u"GPRS");
+  const auto all = Committed(u"GPRS");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0], closed);
+  HistoryRecord slot;
+  History(u"GPRS").ReadCurrent(slot);
+  EXPECT_EQ(slot, HistoryRecord());
+}
+
 // The program is killed in the middle of a session; the next start commits
 // exactly one session holding the figures of the last update, rounded.
 TEST_F(DataCenterTest, KilledDuringASessionLosesNothingButTheLastSecond) {
