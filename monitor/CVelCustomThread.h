@@ -37,7 +37,9 @@ class CVelCustomThread {
   static constexpr std::uint32_t kNoWorkExitCode = 0xFFFFFFFFu;
 
   CVelCustomThread();
-  // Stops a running thread with code 0 and waits for it.
+  // Stops a running thread with code 0 and waits for it. A derived class
+  // whose work function uses its own members must stop the thread in its
+  // own destructor: by the time this one runs, those members are gone.
   virtual ~CVelCustomThread();
   CVelCustomThread(const CVelCustomThread&) = delete;
   CVelCustomThread& operator=(const CVelCustomThread&) = delete;
