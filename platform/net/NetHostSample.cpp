@@ -121,7 +121,11 @@ std::uint32_t NetHostOperStatus(const NetHostSample& s) {
 }
 
 bool NetHostApplyBaselines(const std::vector<NetHostSample>& samples, std::vector<NetHostBaseline>& baselines) {
-  bool changed = false;
+  // An interface that is gone starts afresh if it comes back; forgetting it
+  // keeps the state file from growing with every short-lived interface.
+  bool changed = std::erase_if(baselines, [&](const NetHostBaseline& b) {
+                   return std::none_of(samples.begin(), samples.end(), [&](const auto& s) { return s.name == b.name; });
+                 }) > 0;
   for (const auto& s : samples) {
     auto it = std::find_if(baselines.begin(), baselines.end(), [&](const auto& b) { return b.name == s.name; });
     bool connected = NetHostIsConnected(s);

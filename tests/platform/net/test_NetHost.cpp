@@ -57,6 +57,10 @@ TEST(NetHostBaselines, CountersStartWhenTheConnectionComesUp) {
     EXPECT_EQ(baselines[0].rxBytes, s.baseRx) << s.what;
     EXPECT_EQ(baselines[0].up, s.baseUp) << s.what;
   }
+  // Gone from the machine: forgotten.
+  EXPECT_TRUE(NetHostApplyBaselines({Sample("eth9", 9, true, 0x0200000A, 1, 1)}, baselines));
+  ASSERT_EQ(baselines.size(), 1u);
+  EXPECT_EQ(baselines[0].name, "eth9");
 }
 
 TEST(NetHostBaselines, RelativeCountersWrapAt4GiB) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <vector>
 
@@ -220,6 +222,39 @@ TEST_F(NetSimTest, InterfaceTableIsSortedWrapsAndGrowsAtARate) {
   EXPECT_EQ(t->table[0].dwIndex, 3u);
   EXPECT_EQ(t->table[1].dwAddr, Ip("10.0.0.9"));
   EXPECT_EQ(t->table[2].dwAddr, Ip("127.0.0.1"));
+}
+
+TEST_F(NetSimTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
+  NetSimInterface row;
+  row.index = 4;
+  ASSERT_TRUE(NetSimAddInterface(row));
+  constexpr int kProcesses = 4, kSteps = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < kSteps; ++i) {
+        ok = ok && NetSimEdit([](NetSimState& s) {
+          s.FindInterface(4)->inBase += 1;
+          return true;
+        });
+        NetSimState read;  // readers in between never see half a file
+        ok = ok && NetSimRead(read) && read.FindInterface(4) != nullptr;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  NetSimState s;
+  ASSERT_TRUE(NetSimRead(s));
+  EXPECT_EQ(s.FindInterface(4)->inBase, std::uint64_t{kProcesses * kSteps});
 }
 
 TEST(GuidText, ReadsEitherCaseAndRefusesOtherShapes) {
