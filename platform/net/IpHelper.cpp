@@ -1,6 +1,7 @@
 #include "platform/net/IpHelper.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 

@@ -269,7 +269,7 @@ TEST(GuidText, ReadsEitherCaseAndRefusesOtherShapes) {
   EXPECT_EQ(GuidToText(lower), u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
   for (const char16_t* bad : {u"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FG}",
                               u"{0A1B2C3D4E5F-6071-8293-A4B5C6D7E8F9-}", u""}) {
-    EXPECT_FALSE(ParseGuid(bad, upper)) << std::string(bad, bad + std::char_traits<char16_t>::length(bad)).size();
+    EXPECT_FALSE(ParseGuid(bad, upper));
   }
 }
 
