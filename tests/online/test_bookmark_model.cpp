@@ -73,7 +73,7 @@ TEST_F(BookmarkModel, DestroyingTheModelDuringAnUpdateIsSafe) {
 
 // Enabled once the monitor's connection-start hook (CTrafficMonitor::
 // OnSessionsStarted) asks the maker's list for an update.
-TEST_F(BookmarkModel, DISABLED_AConnectionStartRequestsTheMakersList) {
+TEST_F(BookmarkModel, AConnectionStartRequestsTheMakersList) {
   LoopbackServer server(testnet::Reply(testnet::Ok(ListFile(3, "http://newer/"))));
   PointUpdateServerAt(server);
   plat::ResetNetBackendForTest();
