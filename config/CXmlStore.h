@@ -144,6 +144,7 @@ class CXmlStore {
   void Unlink(Index i);
   void Adjust(Index container, std::size_t at, std::int64_t delta);
   void ShiftSubtree(Index i, std::int64_t delta);
+  std::size_t EmptyTagCut(std::size_t tagEnd) const;
   bool SetAttributeAt(Index i, std::u16string_view name, std::u16string_view value);
   std::u16string DeclaredEncoding() const;
 

@@ -25,6 +25,16 @@ bool IsWritableName(std::u16string_view name) {
 
 }  // namespace
 
+// Where an empty-element tag ending at tagEnd (just past ">") turns into a
+// start tag: before the slashes and spaces that precede its ">". Names and
+// unquoted values never end in either, so nothing else is cut.
+std::size_t CXmlStore::EmptyTagCut(std::size_t tagEnd) const {
+  std::size_t cut = tagEnd - 1;
+  if (text_[cut - 1] != u'/') return cut;
+  while (text_[cut - 1] == u'/' || IsSpace(text_[cut - 1])) --cut;
+  return cut;
+}
+
 void CXmlStore::ShiftSubtree(Index top, std::int64_t delta) {
   Index i = top;
   while (i != 0) {
@@ -176,11 +186,7 @@ bool CXmlStore::AppendElement(std::u16string_view name, std::u16string_view valu
     // An empty parent: "<p/>" becomes "<p>", the child and "</p>".
     XmlRecord& pr = Rec(parent);
     const std::size_t tagEnd = pr.start + StartTagLength(parent);  // just past ">"
-    std::size_t cut = tagEnd - 1;
-    if (text_[cut - 1] == u'/') {
-      --cut;
-      while (IsSpace(text_[cut - 1])) --cut;
-    }
+    const std::size_t cut = EmptyTagCut(tagEnd);
     const std::u16string_view parentName = NameView(parent);
     std::u16string rewrite;
     rewrite += u'>';
@@ -275,7 +281,8 @@ bool CXmlStore::SetAttributeAt(Index i, std::u16string_view name, std::u16string
       insert = quoted;
     } else {
       at = a.nameEnd;
-      insert = u"=" + quoted;
+      insert = u"=";
+      insert += quoted;
     }
     break;
   }
@@ -322,14 +329,12 @@ bool CXmlStore::SetChildText(std::u16string_view value) {
     if (encoded.empty()) return true;
     // "<c/>" or an unended "<c>" gains its content and end tag.
     const std::size_t tagEnd = r.start + stl;
-    at = tagEnd - 1;
-    if (text_[at - 1] == u'/') {
-      --at;
-      while (IsSpace(text_[at - 1])) --at;
-    }
+    at = EmptyTagCut(tagEnd);
     removed = tagEnd - at;
     const std::u16string_view name = NameView(i);
-    insert = u">" + encoded + u"</";
+    insert = u">";
+    insert += encoded;
+    insert += u"</";
     insert += name;
     insert += u'>';
     SetTagLengths(i, at + 1 - r.start, name.size() + 3);

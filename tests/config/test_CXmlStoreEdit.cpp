@@ -49,7 +49,8 @@ TEST(CXmlStoreEdit, BuildsADocumentFromNothing) {
 }
 
 TEST(CXmlStoreEdit, FirstChildOfAnEmptyElementGoesOnItsOwnLines) {
-  for (const char16_t* empty : {u"<r><e a=\"1\"/></r>", u"<r><e a=\"1\" /></r>"}) {
+  // Every slash before the ">" goes, or the tag would still read as empty.
+  for (const char16_t* empty : {u"<r><e a=\"1\"/></r>", u"<r><e a=\"1\" /></r>", u"<r><e a=\"1\" / //></r>"}) {
     CXmlStore xml;
     ASSERT_TRUE(xml.ParseText(empty));
     ASSERT_TRUE(xml.FindChild(u"e"));
