@@ -40,10 +40,14 @@ int Count(std::uint32_t message) {
   return n;
 }
 
-// Waits (from the helper thread) for a window of the class to show.
+// Waits (from the helper thread) for a window of the class to show, and a
+// little more for the modal loop to take the pointer.
 Hwnd WaitFor(std::u16string_view cls) {
   for (int i = 0; i < 300; ++i) {
-    if (Hwnd h = FindWindow(cls, u"")) return h;
+    if (Hwnd h = FindWindow(cls, u"")) {
+      usleep(100 * 1000);
+      return h;
+    }
     usleep(10000);
   }
   return 0;
