@@ -262,7 +262,9 @@ bool CXmlStore::SetAttributeAt(Index i, std::u16string_view name, std::u16string
   const XmlRecord& r = Rec(i);
   const char16_t* t = text_.data();
   const std::size_t stl = StartTagLength(i);
-  std::size_t pos = r.start + 1 + NameView(i).size();
+  const std::u16string_view elementName = NameView(i);
+  if (elementName.find_first_of(u"\"'") != std::u16string_view::npos) return false;
+  std::size_t pos = r.start + 1 + elementName.size();
   const std::size_t limit = r.start + stl - 1;
   std::size_t lastEnd = pos;
   std::size_t at = 0, removed = 0;
@@ -270,6 +272,13 @@ bool CXmlStore::SetAttributeAt(Index i, std::u16string_view name, std::u16string
   bool found = false;
   XmlAttrSpan a;
   while (NextXmlAttr(t, pos, limit, a)) {
+    // A quote outside a quoted value makes the tag's end and its attributes
+    // read differently; such a tag is left as it is.
+    const std::u16string_view attrName(t + a.name, a.nameEnd - a.name);
+    if (!a.closed || attrName.find_first_of(u"\"'") != std::u16string_view::npos) return false;
+    if (a.hasValue && !a.quoted &&
+        std::u16string_view(t + a.value, a.valueEnd - a.value).find_first_of(u"\"'") != std::u16string_view::npos)
+      return false;
     lastEnd = a.end;
     if (!NamesEqual(std::u16string_view(t + a.name, a.nameEnd - a.name), name)) continue;
     found = true;

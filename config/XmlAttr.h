@@ -11,6 +11,8 @@ struct XmlAttrSpan {
   std::size_t eq = 0;                   // offset of "=", when hasValue
   std::size_t end = 0;                  // just past the value and its closing quote
   bool hasValue = false;
+  bool quoted = false;
+  bool closed = true;  // a quoted value found its closing quote before the limit
 };
 
 // The next attribute at or after `pos` and before `limit` (the tag's closing
@@ -39,9 +41,11 @@ inline bool NextXmlAttr(const char16_t* t, std::size_t& pos, std::size_t limit, 
       while (q < limit && IsSpace(t[q])) ++q;
       if (q < limit && (t[q] == u'"' || t[q] == u'\'')) {
         const char16_t quote = t[q];
+        a.quoted = true;
         a.value = q + 1;
         a.valueEnd = static_cast<std::size_t>(FindChar(t + a.value, t + limit, quote) - t);
-        a.end = a.valueEnd < limit ? a.valueEnd + 1 : limit;
+        a.closed = a.valueEnd < limit;
+        a.end = a.closed ? a.valueEnd + 1 : limit;
       } else {
         a.value = q;
         while (q < limit && !IsSpace(t[q]) && t[q] != u'>' && t[q] != u'/' && t[q] != u'?') ++q;

@@ -125,6 +125,19 @@ TEST(CXmlStoreEdit, AttributesReplaceOrInsertEncoded) {
   EXPECT_FALSE(none.SetAttribute(u"a", u"1"));
 }
 
+// A quote outside a quoted value pairs differently when the tag's end is
+// sought and when its attributes are read; editing such a tag would change
+// what the next parse sees, so it is refused.
+TEST(CXmlStoreEdit, TagsWithStrayQuotesAreNotEdited) {
+  for (const char16_t* text : {u"<r><e a\"=\"x1/></r>", u"<r><e a=b\"c\"/></r>", u"<r><e\"x\"/></r>"}) {
+    CXmlStore xml;
+    xml.ParseText(text);
+    ASSERT_TRUE(xml.FindChild());
+    EXPECT_FALSE(xml.SetAttribute(u"n", u"1", CXmlStore::kChild)) << xml.ChildName().size();
+    EXPECT_EQ(xml.DocumentText(), text);
+  }
+}
+
 TEST(CXmlStoreEdit, ChildTextReplacesContentAndChildren) {
   CXmlStore xml;
   ASSERT_TRUE(xml.ParseText(u"<r><a>old</a><b/><c><x/><y>1</y></c><d/></r>"));
