@@ -27,13 +27,12 @@ class CNotify : public plat::WindowObject {
   int Create(plat::Instance module, plat::Hwnd target, int position);
   // Stores the position (percent of the title bar's free width) and moves
   // the window there; only the storing happens while there is no window.
+  // A position outside 0..100 keeps the icon inside the bar at its end.
   void SetPosition(int position);
   // Closes the icon window, if there is one.
   void Close();
 
   int Position() const { return position_; }
-
-  plat::LResult HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) override;
 
  protected:
   void OnPaint(plat::Painter& p, const plat::Rect& invalid) override;
