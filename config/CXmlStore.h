@@ -131,6 +131,8 @@ class CXmlStore {
   void Relink();
   const char16_t* DoctypeEnd(const char16_t* p, const char16_t* end) const;
   void CloseEndTag(std::size_t lt, std::size_t gt, std::u16string_view name, bool& collapsed);
+  std::u16string OpenKey(std::u16string_view name) const;
+  void CountOpen(Index i, int delta);
 
   std::uint32_t StartTagLength(Index i) const;
   std::uint32_t EndTagLength(Index i) const;
@@ -162,6 +164,10 @@ class CXmlStore {
   std::size_t capacity_ = 0;  // records the segments can hold
   std::vector<std::unique_ptr<XmlRecord[]>> segments_;
   std::vector<Index> stack_;  // open elements while parsing, kept for reuse
+  // Open elements by name, kept once an end tag failed to match, so that a
+  // flood of stray end tags never searches the whole stack each time.
+  std::unordered_map<std::u16string, std::uint32_t> openNames_;
+  bool countingOpen_ = false;
   // Tag lengths too long for the packed field, by element.
   std::unordered_map<Index, std::pair<std::uint32_t, std::uint32_t>> bigTags_;
 };

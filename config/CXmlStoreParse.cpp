@@ -77,6 +77,18 @@ const char16_t* CXmlStore::DoctypeEnd(const char16_t* p, const char16_t* end) co
 
 // An end tag "</name ...>" from lt to gt: closes the innermost open element
 // of that name, closing whatever was opened inside it as empty.
+std::u16string CXmlStore::OpenKey(std::u16string_view name) const {
+  std::u16string key(name);
+  if (docFlags_ & kDocNoCase)
+    for (char16_t& c : key)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return key;
+}
+
+void CXmlStore::CountOpen(Index i, int delta) {
+  if (countingOpen_) openNames_[OpenKey(NameView(i))] += static_cast<std::uint32_t>(delta);
+}
+
 void CXmlStore::CloseEndTag(std::size_t lt, std::size_t gt, std::u16string_view name, bool& collapsed) {
   if (stack_.empty()) {
     Rec(0).flags |= kStrayEndTag;
@@ -85,6 +97,13 @@ void CXmlStore::CloseEndTag(std::size_t lt, std::size_t gt, std::u16string_view 
   }
   std::size_t k = stack_.size() - 1;
   if (!NamesEqual(NameView(stack_[k]), name)) {
+    if (!countingOpen_) {
+      countingOpen_ = true;
+      openNames_.clear();
+      for (const Index open : stack_) CountOpen(open, 1);
+    }
+    const auto it = openNames_.find(OpenKey(name));
+    if (it == openNames_.end() || it->second == 0) k = 0;
     while (k > 0 && !NamesEqual(NameView(stack_[k - 1]), name)) --k;
     if (k == 0) {
       Rec(stack_.back()).flags |= kStrayEndTag;
@@ -96,6 +115,7 @@ void CXmlStore::CloseEndTag(std::size_t lt, std::size_t gt, std::u16string_view 
     Fail(plat::Format(u"End tag '%.50s' at offset %d does not match start tag '%.50s' at offset %d", name, lt,
                       NameView(inner), Rec(inner).start));
     for (std::size_t j = k + 1; j < stack_.size(); ++j) {
+      CountOpen(stack_[j], -1);
       XmlRecord& x = Rec(stack_[j]);
       x.length = StartTagLength(stack_[j]);
       x.flags |= kNoEndTag;
@@ -107,6 +127,7 @@ void CXmlStore::CloseEndTag(std::size_t lt, std::size_t gt, std::u16string_view 
   XmlRecord& r = Rec(i);
   r.length = static_cast<std::uint32_t>(gt + 1 - r.start);
   SetTagLengths(i, StartTagLength(i), gt + 1 - lt);
+  CountOpen(i, -1);
   stack_.pop_back();
 }
 
@@ -147,6 +168,7 @@ void CXmlStore::Parse() {
     return;
   }
   stack_.clear();
+  countingOpen_ = false;
   bool collapsed = false;
   const char16_t* const base = text_.data();
   const char16_t* const end = base + n;
@@ -194,6 +216,7 @@ void CXmlStore::Parse() {
         r.flags |= kNoEndTag;
       } else {
         stack_.push_back(i);
+        CountOpen(i, 1);
       }
       p = gt + 1;
     } else if (c == u'/') {

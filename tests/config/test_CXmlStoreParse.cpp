@@ -97,6 +97,25 @@ TEST(CXmlStoreParse, UnmatchedEndTagMarksTheEnclosingElement) {
   EXPECT_FALSE(xml.Record(xml.CurrentPos())->flags & CXmlStore::kStrayEndTag);
 }
 
+// After the first stray end tag the parser counts open names; a later end
+// tag must still find its start tag, and a name opened twice closes once.
+TEST(CXmlStoreParse, EndTagsAfterAStrayOneStillFindTheirStartTags) {
+  CXmlStore xml;
+  EXPECT_FALSE(xml.ParseText(u"<r><a><a><b></x></a></b></a></r>"));
+  EXPECT_EQ(xml.LastError(), u"No start tag for end tag 'x' at offset 12");
+  ASSERT_TRUE(xml.FindChild(u"a"));
+  ASSERT_TRUE(xml.Descend());
+  ASSERT_TRUE(xml.FindChild(u"a"));  // the inner a ended with the first </a>
+  ASSERT_TRUE(xml.Descend());
+  ASSERT_TRUE(xml.FindChild(u"b"));
+  EXPECT_TRUE(xml.Record(xml.ChildPos())->flags & CXmlStore::kNoEndTag);  // closed by </a>
+  EXPECT_EQ(xml.Record(xml.CurrentPos())->length, 14u);
+  xml.SetDocumentFlags(CXmlStore::kDocNoCase);
+  EXPECT_FALSE(xml.ParseText(u"<R><A></x></a></r>"));
+  EXPECT_EQ(xml.LastError(), u"No start tag for end tag 'x' at offset 6");
+  EXPECT_EQ(xml.Record(xml.Record(0)->firstChild)->length, 18u);
+}
+
 TEST(CXmlStoreParse, UnendedElementsKeepEveryDelimitedElement) {
   CXmlStore xml;
   EXPECT_FALSE(xml.ParseText(u"<r><a>1</a><b><c/>"));
