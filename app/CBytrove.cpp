@@ -1,0 +1,151 @@
+#include "app/CBytrove.h"
+
+#include "app/FrameIds.h"
+#include "app/FrameLinks.h"
+#include "config/SettingsRecord.h"
+#include "monitor/CDataCenter.h"
+#include "monitor/CTrafficMonitor.h"
+#include "platform/base/Text.h"
+#include "platform/win/Message.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Module.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+constexpr char16_t kFrameTitle[] = u"Bytrove";
+constexpr char16_t kQuitQuestion[] = u"退出Bytrove\n将无法统计到您的上网流量\n确认退出吗？";
+
+// The monitor thread's way to the frame.
+bool PostToFrame(std::uint32_t window, std::uint32_t message) {
+  return plat::PostMessage(window, message, 0, 0);
+}
+
+}  // namespace
+
+CBytrove::CBytrove(Options options) : options_(std::move(options)) {}
+
+CBytrove::~CBytrove() {
+  // A frame destroyed without the quit question (end of a session, a test)
+  // still stops the monitor before the model goes.
+  ShutDown();
+  Destroy();
+}
+
+bool CBytrove::CreateFrame() {
+  plat::Rect rect{plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT};
+  return Create(0, u"", kFrameTitle, plat::WS_POPUP, rect, 0, 0);
+}
+
+bool CBytrove::OnCreate(const plat::CreateStruct&) {
+  model_ = std::make_unique<CDataCenter>(options_.programDir.c_str(), GetHwnd(),
+                                         options_.exePath.empty() ? nullptr : options_.exePath.c_str());
+  monitor_ = std::make_unique<CTrafficMonitor>(model_.get(), &PostToFrame);
+  todayLink_ = std::make_unique<CFrameTodayLink>(options_.programDir, model_.get());
+
+  SettingsRecord settings;
+  model_->GetSettings(settings);
+  if (!plat::EqualsNoCase(plat::Trim(options_.commandLine), u"-minize")) ShowMainSheet();
+  if (settings.notifyIconVisible) AddTrayIcon();
+  if (settings.notificationVisible) PlaceTitleIcon(settings.notificationPosition);
+  if (settings.todayVisible) todayLink_->Show();
+  return true;
+}
+
+void CBytrove::ShutDown() {
+  titleIcon_.Close();
+  RemoveTrayIcon();
+  if (todayLink_) todayLink_->Shutdown();
+  todayLink_.reset();
+  monitor_.reset();  // stops the thread and waits for its pass
+  model_.reset();
+}
+
+bool CBytrove::OnClose() {
+  int answer = plat::MessageBox(GetHwnd(), kQuitQuestion, kFrameTitle, plat::MB_YESNO | plat::MB_ICONQUESTION);
+  if (answer != plat::IDYES) return true;  // stays running, tray icon and all
+  ShutDown();
+  return false;  // default processing destroys the frame
+}
+
+void CBytrove::OnDestroy() {
+  dialList_.clear();  // gives back the handles still held
+  if (options_.quitWithFrame) plat::PostQuitMessage(0);
+}
+
+void CBytrove::OnSetFocus(plat::Hwnd) {
+  // The frame is never what the user sees.
+  plat::ShowWindow(GetHwnd(), plat::SW_HIDE);
+}
+
+plat::LResult CBytrove::HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+  switch (message) {
+    case frame::kMsgTodayMenu:
+      ShowTrayMenu(wParam, lParam);
+      return 0;
+    case frame::kMsgTodaySync:
+      if (todayLink_) todayLink_->Publish(static_cast<plat::Hwnd>(lParam));
+      return 0;
+    case frame::kMsgModelChanged:
+      RefreshMainSheet();
+      return 0;
+    case frame::kMsgRequest:
+      return Request(static_cast<int>(wParam), lParam);
+    default:
+      return WindowObject::HandleMessage(message, wParam, lParam);
+  }
+}
+
+bool CBytrove::OnCommand(int id, int, plat::Hwnd) {
+  using namespace frame;
+  if (id >= kCmdConnectionPage && id < kCmdConnectionPage + kCommandRange) {
+    std::u16string name = ConnectionName(id - kCmdConnectionPage);
+    if (!name.empty()) ShowConnectionPage(name.c_str());
+    return true;
+  }
+  if (id >= kCmdToggleConnection && id < kCmdToggleConnection + kCommandRange) {
+    std::u16string name;
+    bool active = IsSessionActive(id - kCmdToggleConnection, &name);
+    if (!name.empty()) active ? HangUp(name.c_str()) : Dial(name.c_str());
+    return true;
+  }
+  if (id >= kCmdBookmark && id < kCmdBookmark + kCommandRange) {
+    OpenBookmark(id - kCmdBookmark);
+    return true;
+  }
+  if (id >= kCmdPlanPage && id < kCmdPlanPage + kCommandRange) {
+    if (id - kCmdPlanPage < PlanCount()) ShowPlanPage(id - kCmdPlanPage);
+    return true;
+  }
+  switch (id) {
+    case kCmdDisconnectAll: DisconnectAll(); return true;
+    case kCmdShowSheet: ShowMainSheet(); return true;
+    case kCmdPlanEditor: OpenPlanEditor(); return true;
+    case kCmdSettings: OpenSettingsSheet(); return true;
+    case kCmdAbout: OpenAboutSheet(); return true;
+    case kCmdReport: OpenReport(); return true;
+    case kCmdQuit: plat::PostMessage(GetHwnd(), plat::WM_CLOSE, 0, 0); return true;
+    case kCmdHideSheet: HideMainSheet(); return true;
+    default: return false;
+  }
+}
+
+void CBytrove::PlaceTitleIcon(int position) {
+  if (titleIcon_.GetHwnd())
+    titleIcon_.SetPosition(position);
+  else
+    titleIcon_.Create(plat::GetModuleHandle(), GetHwnd(), position);
+}
+
+// Not yet part of the program: the main sheet and the screens it opens.
+void CBytrove::ShowMainSheet() {}
+void CBytrove::HideMainSheet() {}
+void CBytrove::RefreshMainSheet() {}
+void CBytrove::RebuildMainSheetPages() {}
+bool CBytrove::ShowConnectionPage(const char16_t*) { return false; }
+bool CBytrove::ShowPlanPage(int) { return false; }
+void CBytrove::OpenPlanEditor() { RebuildMainSheetPages(); }
+void CBytrove::OpenSettingsSheet() {}
+void CBytrove::OpenAboutSheet() {}
+void CBytrove::OpenReport() {}

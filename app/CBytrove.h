@@ -1,0 +1,102 @@
+// The frame window: never shown, it owns every long-lived object of the
+// program (model, monitor, Today link, dial list, main sheet, tray icon,
+// title-bar icon) and routes the commands of the tray menu, the pages and
+// the Today item, and the private messages of the monitor thread.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "app/DialEntry.h"
+#include "platform/win/Menu.h"
+#include "platform/win/WindowObject.h"
+#include "ui/CNotify.h"
+
+class CDataCenter;
+class CTrafficMonitor;
+class CFrameTodayLink;
+
+class CBytrove : public plat::WindowObject {
+ public:
+  struct Options {
+    std::u16string commandLine;  // the words after the program's name
+    std::u16string programDir;   // ends with a backslash
+    std::u16string exePath;      // the program file, for the start-up shortcut
+    bool quitWithFrame = true;   // the frame's end ends the thread's message loop
+  };
+
+  explicit CBytrove(Options options);
+  ~CBytrove() override;
+
+  // The hidden frame titled "Bytrove"; false when the window cannot be made
+  // (the model and the rest are then not built either).
+  bool CreateFrame();
+
+  CDataCenter* Model() { return model_.get(); }
+  bool HasTrayIcon() const { return trayShown_; }
+  const std::list<DialEntry>& DialList() const { return dialList_; }
+
+  // Service request 0x0800; the result goes back to the sender.
+  plat::LResult Request(int kind, plat::LParam argument);
+  bool Dial(const char16_t* name);
+  bool HangUp(const char16_t* name);
+  void DisconnectAll();
+
+  bool AddTrayIcon();
+  void RemoveTrayIcon();
+  // Message 0x0700: lParam the tray icon's mouse message, or 0 with the
+  // screen position in wParam (x high, y low).
+  void ShowTrayMenu(plat::WParam wParam, plat::LParam lParam);
+
+  plat::LResult HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) override;
+
+ protected:
+  bool OnCreate(const plat::CreateStruct&) override;
+  void OnDestroy() override;
+  bool OnCommand(int id, int code, plat::Hwnd control) override;
+  bool OnClose() override;
+  void OnSetFocus(plat::Hwnd previous) override;
+
+  // Tracks the tray menu; tests answer it without a finger.
+  virtual std::uint32_t TrackTrayMenu(plat::HMenu menu, std::uint32_t flags, int x, int y);
+  // Hang-up waits this long after a release, so that the monitor sees the
+  // connection go before the user acts again.
+  virtual void PauseAfterRelease();
+
+  // The main sheet and the screens it leads to are not part of the program
+  // yet: these are the places where the frame brings them up. Each does
+  // nothing for now and reports failure where a result is asked for.
+  virtual void ShowMainSheet();
+  virtual void HideMainSheet();
+  virtual void RefreshMainSheet();
+  virtual void RebuildMainSheetPages();
+  virtual bool ShowConnectionPage(const char16_t* name);
+  virtual bool ShowPlanPage(int index);
+  virtual void OpenPlanEditor();
+  virtual void OpenSettingsSheet();
+  virtual void OpenAboutSheet();
+  virtual void OpenReport();
+
+ private:
+  // Quitting: the confirmed shutdown of everything the frame built.
+  void ShutDown();
+  bool IsSessionActive(int index, std::u16string* name = nullptr);
+  std::u16string ConnectionName(int index);
+  int PlanCount();
+  DialEntry* FindDialEntry(const char16_t* name);
+  int FillConnectionMenu(plat::HMenu menu, int first, bool checks);
+  int FillPlanMenu(plat::HMenu menu);
+  int FillBookmarkMenu(plat::HMenu menu);
+  void OpenBookmark(int index);
+  void PlaceTitleIcon(int position);
+
+  Options options_;
+  std::unique_ptr<CDataCenter> model_;
+  std::unique_ptr<CTrafficMonitor> monitor_;
+  std::unique_ptr<CFrameTodayLink> todayLink_;
+  std::list<DialEntry> dialList_;
+  bool trayShown_ = false;
+  CNotify titleIcon_;  // its window exists only while shown
+};

@@ -1,0 +1,186 @@
+// The frame's service requests (message 0x0800), the connection and plan
+// menus they fill, and dialling and hanging up through the dial list.
+#include "app/BookmarkMenu.h"
+#include "app/CBytrove.h"
+#include "app/FrameIds.h"
+#include "app/FrameLinks.h"
+#include "config/SettingsRecord.h"
+#include "monitor/CConnManager.h"
+#include "monitor/CDataCenter.h"
+#include "online/CVelFavourite.h"
+#include "platform/base/Format.h"
+#include "platform/base/Text.h"
+#include "platform/base/Sync.h"
+#include "platform/shell/ShellExecute.h"
+#include "platform/win/Module.h"
+#include "tariff/PlanStore.h"
+
+namespace {
+
+constexpr std::uint32_t kHangUpPauseMs = 1000;
+
+// Deletes the items of the menu's top level whose ids lie in [first, last).
+void RemoveIdRange(plat::HMenu menu, std::uint32_t first, std::uint32_t last) {
+  for (int i = plat::GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    std::uint32_t id = plat::GetMenuItemID(menu, i);
+    if (id != plat::kMenuFailed && id >= first && id < last)
+      plat::DeleteMenu(menu, static_cast<std::uint32_t>(i), plat::MF_BYPOSITION);
+  }
+}
+
+const char16_t* NameOf(plat::LParam argument) { return reinterpret_cast<const char16_t*>(argument); }
+
+}  // namespace
+
+plat::LResult CBytrove::Request(int kind, plat::LParam argument) {
+  using namespace frame;
+  auto menu = reinterpret_cast<plat::HMenu>(argument);
+  switch (kind) {
+    case kFillToggleMenu: FillConnectionMenu(menu, kCmdToggleConnection, true); return 1;
+    case kFillPageMenu: FillConnectionMenu(menu, kCmdConnectionPage, false); return 1;
+    case kFillPlanMenu: FillPlanMenu(menu); return 1;
+    case kFillBookmarkMenu: return FillBookmarkMenu(menu) >= 0 ? 1 : 0;
+    case kDial: return NameOf(argument) && Dial(NameOf(argument)) ? 1 : 0;
+    case kHangUp: return NameOf(argument) && HangUp(NameOf(argument)) ? 1 : 0;
+    case kShowConnection: return NameOf(argument) && ShowConnectionPage(NameOf(argument)) ? 1 : 0;
+    case kPlaceTitleIcon: PlaceTitleIcon(static_cast<int>(argument)); return 1;
+    default: return 0;
+  }
+}
+
+std::u16string CBytrove::ConnectionName(int index) {
+  if (!model_ || index < 0) return {};
+  char16_t name[260] = {};
+  int needed = model_->GetConnectionName(index, name, 260);
+  return needed > 0 && needed <= 260 ? std::u16string(name) : std::u16string();
+}
+
+bool CBytrove::IsSessionActive(int index, std::u16string* name) {
+  std::u16string found = ConnectionName(index);
+  if (name) *name = found;
+  return !found.empty() && model_->IsSessionActive(found.c_str()) != 0;
+}
+
+int CBytrove::PlanCount() {
+  if (!model_) return 0;
+  model_->Lock();
+  int count = model_->Plans() ? model_->Plans()->Count() : 0;
+  model_->Unlock();
+  return count;
+}
+
+int CBytrove::FillConnectionMenu(plat::HMenu menu, int first, bool checks) {
+  if (!menu || !model_) return 0;
+  RemoveIdRange(menu, first, first + frame::kCommandRange);
+  model_->Lock();  // one consistent table for the whole menu
+  int count = model_->GetConnectionCount();
+  if (count > frame::kCommandRange) count = frame::kCommandRange;
+  for (int i = 0; i < count; ++i) {
+    std::u16string name;
+    bool active = IsSessionActive(i, &name);
+    // 'A' belongs to "全部断开(&A)", so the connections start at 'B'.
+    char16_t letter = static_cast<char16_t>(u'A' + (i + 1) % 26);
+    std::uint32_t flags = plat::MF_STRING | (checks && active ? plat::MF_CHECKED : 0);
+    plat::AppendMenu(menu, flags, static_cast<std::uint32_t>(first + i), plat::Format(u"%s(&%c)", name, letter));
+  }
+  model_->Unlock();
+  return count;
+}
+
+int CBytrove::FillPlanMenu(plat::HMenu menu) {
+  if (!menu || !model_) return 0;
+  RemoveIdRange(menu, frame::kCmdPlanPage, frame::kCmdPlanPage + frame::kCommandRange);
+  model_->Lock();
+  int count = model_->Plans() ? model_->Plans()->Count() : 0;
+  if (count > frame::kCommandRange) count = frame::kCommandRange;
+  for (int i = 0; i < count; ++i) {
+    TariffPlan plan = model_->Plans()->GetByIndex(i);
+    char16_t letter = static_cast<char16_t>(u'A' + i % 26);
+    plat::AppendMenu(menu, plat::MF_STRING, static_cast<std::uint32_t>(frame::kCmdPlanPage + i),
+                     plat::Format(u"%s(&%c)", PlanText(plan.name), letter));
+  }
+  model_->Unlock();
+  return count;
+}
+
+// -1 when bookmarks are off; else the items added. The maker's links come
+// first from 4864; the user's follow in a submenu "个人".
+int CBytrove::FillBookmarkMenu(plat::HMenu menu) {
+  if (!menu || !model_) return -1;
+  SettingsRecord settings;
+  model_->GetSettings(settings);
+  if (!settings.favouriteVisible) return -1;
+  const std::uint32_t limit = frame::kCmdBookmark + frame::kCommandRange;
+  std::uint32_t base = frame::kCmdBookmark;
+  int added = 0;
+  if (CVelFavourite* maker = model_->Favourites()) {
+    added += BuildBookmarkMenu(*maker, menu, base, limit);
+    base += BookmarkIdSpan(*maker);
+  }
+  if (CVelFavourite* mine = model_->MyFavourites()) added += AppendBookmarkSubmenu(*mine, menu, u"个人", base, limit);
+  return added;
+}
+
+void CBytrove::OpenBookmark(int index) {
+  if (!model_ || index < 0) return;
+  CVelFavourite* maker = model_->Favourites();
+  CVelFavourite* mine = model_->MyFavourites();
+  int makerSpan = maker ? static_cast<int>(BookmarkIdSpan(*maker)) : 0;
+  CVelFavourite* list = index < makerSpan ? maker : mine;
+  int id = index < makerSpan ? index + 1 : index - makerSpan + 1;
+  if (!list) return;
+  char16_t address[2048] = {};
+  std::int32_t needed = list->GetAddress(id, address, 2048);
+  if (needed > 0 && needed <= 2048) plat::ShellExecuteEx(address, u"");
+}
+
+DialEntry* CBytrove::FindDialEntry(const char16_t* name) {
+  for (auto& entry : dialList_)
+    if (plat::EqualsNoCase(entry.name, name)) return &entry;
+  return nullptr;
+}
+
+bool CBytrove::Dial(const char16_t* name) {
+  DialEntry* entry = FindDialEntry(name);
+  if (!entry) entry = &dialList_.emplace_back(name);
+  plat::ConnHandle handle = CConnManager().Connect(name);
+  if (!handle) return false;
+  // A second dial of the same connection replaces the handle; the old one is
+  // given back rather than lost (the new one keeps the connection wanted).
+  if (entry->handle) CConnManager().Release(entry->handle);
+  entry->handle = handle;
+  return true;
+}
+
+bool CBytrove::HangUp(const char16_t* name) {
+  DialEntry* entry = FindDialEntry(name);
+  std::unique_ptr<DialEntry> temporary;
+  if (!entry) {
+    temporary = std::make_unique<DialEntry>(name);
+    entry = temporary.get();
+  }
+  CConnManager manager;
+  // Only a handle of our own can release the connection; a connection the
+  // program did not dial is asked for one first.
+  if (!entry->handle) entry->handle = manager.Connect(name);
+  bool released = entry->handle && manager.Release(entry->handle);
+  if (released) {
+    entry->handle = nullptr;
+    PauseAfterRelease();
+  }
+  if (temporary) {
+    dialList_.emplace_back(std::move(temporary->name)).handle = temporary->handle;
+    temporary->handle = nullptr;
+  }
+  return released;
+}
+
+void CBytrove::DisconnectAll() {
+  if (!model_) return;
+  for (int i = 0, count = model_->GetConnectionCount(); i < count; ++i) {
+    std::u16string name;
+    if (IsSessionActive(i, &name)) HangUp(name.c_str());
+  }
+}
+
+void CBytrove::PauseAfterRelease() { plat::Sleep(kHangUpPauseMs); }

@@ -1,0 +1,302 @@
+// The frame in the test's own process, with the device shell beside it on
+// the simulated network: the tray menu built from the connection table,
+// dialling and hanging up from it, the quit question, the monitor's refresh
+// message, and the service requests.
+#include <string>
+#include <vector>
+
+#include "app/CBytrove.h"
+#include "app/FrameIds.h"
+#include "monitor/CDataCenter.h"
+#include "platform/base/Format.h"
+#include "platform/net/NetBackendStore.h"
+#include "platform/net/NetSim.h"
+#include "platform/win/Automation.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Message.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "tests/app/AppTest.h"
+#include "tests/platform/win/DisplayTest.h"
+
+using namespace plat;
+
+namespace {
+
+struct MenuItemSeen {
+  std::uint32_t id;
+  std::u16string text;
+  bool checked;
+  bool popup;
+};
+
+std::vector<MenuItemSeen> Items(HMenu menu) {
+  std::vector<MenuItemSeen> out;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    std::uint32_t state = GetMenuState(menu, i, MF_BYPOSITION);
+    out.push_back({GetMenuItemID(menu, i), GetMenuString(menu, i, MF_BYPOSITION), (state & MF_CHECKED) != 0,
+                   GetSubMenu(menu, i) != nullptr});
+  }
+  return out;
+}
+
+// The frame with the menu answered by the test and the sheet's places
+// counted.
+class TestFrame : public CBytrove {
+ public:
+  using CBytrove::CBytrove;
+  struct Tracked {
+    std::uint32_t flags;
+    int x, y;
+    std::vector<MenuItemSeen> top, connections;
+  };
+  std::vector<Tracked> tracked;
+  int choose = 0;  // the command the "finger" picks, 0 to dismiss
+  int refreshes = 0;
+  int sheetShown = 0;
+
+ protected:
+  std::uint32_t TrackTrayMenu(HMenu menu, std::uint32_t flags, int x, int y) override {
+    tracked.push_back({flags, x, y, Items(menu), Items(GetSubMenu(menu, 0))});
+    if (choose) PostMessage(GetHwnd(), WM_COMMAND, static_cast<WParam>(choose), 0);
+    return choose != 0;
+  }
+  void PauseAfterRelease() override {}
+  void RefreshMainSheet() override { ++refreshes; }
+  void ShowMainSheet() override { ++sheetShown; }
+};
+
+std::uint32_t Ip(const char* text) {
+  std::uint32_t a = 0;
+  NetParseIpv4(text, a);
+  return a;
+}
+
+// A child of the shell's title bar with this title (and class, when given).
+bool InTitleBar(const char16_t* title, const char16_t* className = nullptr) {
+  Hwnd bar = FindWindow(u"HHTaskBar", u"");
+  for (Hwnd child : GetChildWindows(bar))
+    if (GetWindowText(child) == title && (!className || GetClassName(child) == className)) return true;
+  return false;
+}
+bool TrayIconShown() { return InTitleBar(u"Bytrove", u"TrayIcon"); }
+bool TitleIconShown() { return InTitleBar(u"Bytrove Notify"); }
+
+class Frame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    APP_REQUIRE_DISPLAY();
+    root_ = std::make_unique<apptest::DeviceRoot>();
+    shell_ = apptest::StartShell();
+    ASSERT_GT(shell_, 0) << "the device shell did not come up";
+  }
+  void TearDown() override {
+    SetMessageBoxHookForTest({});
+    frame_.reset();
+    apptest::Stop(shell_);
+    root_.reset();
+  }
+  TestFrame& Start(const char16_t* commandLine = u"-minize") {
+    CBytrove::Options options;
+    options.commandLine = commandLine;
+    options.programDir = apptest::kProgramDir;
+    options.quitWithFrame = false;
+    frame_ = std::make_unique<TestFrame>(options);
+    EXPECT_TRUE(frame_->CreateFrame());
+    return *frame_;
+  }
+  bool Active(const char16_t* name) {
+    return wintest::PumpUntil([&] { return frame_->Model()->IsSessionActive(name) != 0; }, 5000);
+  }
+
+  std::unique_ptr<apptest::DeviceRoot> root_;
+  pid_t shell_ = -1;
+  std::unique_ptr<TestFrame> frame_;
+};
+
+TEST_F(Frame, StartsHiddenWithTrayIconAndShowsTheSheetUnlessMinimised) {
+  TestFrame& f = Start(u"-MINIZE");
+  EXPECT_EQ(f.sheetShown, 0);
+  EXPECT_FALSE(IsWindowVisible(f.GetHwnd()));
+  EXPECT_EQ(GetWindowText(f.GetHwnd()), u"Bytrove");
+  EXPECT_TRUE(f.HasTrayIcon());
+  EXPECT_TRUE(wintest::PumpUntil(TrayIconShown));
+  // The title-bar icon sits in the shell's bar.
+  EXPECT_TRUE(TitleIconShown());
+  frame_.reset();
+
+  TestFrame& g = Start(u"");
+  EXPECT_EQ(g.sheetShown, 1);
+  SendMessage(g.GetHwnd(), WM_COMMAND, frame::kCmdShowSheet, 0);
+  EXPECT_EQ(g.sheetShown, 2);
+}
+
+TEST_F(Frame, TrayMenuListsEveryConnectionWithLettersAndChecks) {
+  for (int i = 0; i < 27; ++i) ASSERT_TRUE(NetSimAddConnection(Format(u"GPRS%02d", i)));
+  ASSERT_TRUE(NetSimConnect(u"GPRS01", Ip("10.0.0.2"), 4));
+  TestFrame& f = Start();
+  ASSERT_TRUE(Active(u"GPRS01"));
+
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, frame::kIconLarge, WM_LBUTTONDOWN);
+  ASSERT_EQ(f.tracked.size(), 1u);
+  const auto& t = f.tracked[0];
+  Rect desktop;
+  GetWindowRect(GetDesktopWindow(), desktop);
+  EXPECT_EQ(t.flags, TPM_RIGHTALIGN | TPM_BOTTOMALIGN);
+  EXPECT_EQ(t.x, desktop.right);
+  EXPECT_EQ(t.y, desktop.bottom);
+
+  // "连接", "最大化": the bookmark lists are empty, so no "书签".
+  ASSERT_EQ(t.top.size(), 2u);
+  EXPECT_TRUE(t.top[0].popup);
+  EXPECT_EQ(t.top[0].text, u"连接");
+  EXPECT_EQ(t.top[1].id, 8246u);
+  EXPECT_EQ(t.top[1].text, u"最大化");
+
+  ASSERT_EQ(t.connections.size(), 28u);  // disconnect all, then 27 connections; no placeholder
+  EXPECT_EQ(t.connections[0].id, 4097u);
+  EXPECT_EQ(t.connections[0].text, u"全部断开(&A)");
+  struct {
+    int row;
+    const char16_t* text;
+    bool checked;
+  } cases[] = {{1, u"GPRS00(&B)", false}, {2, u"GPRS01(&C)", true}, {25, u"GPRS24(&Z)", false},
+               {26, u"GPRS25(&A)", false}, {27, u"GPRS26(&B)", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(t.connections[c.row].id, 4608u + c.row - 1);
+    EXPECT_EQ(t.connections[c.row].text, c.text);
+    EXPECT_EQ(t.connections[c.row].checked, c.checked);
+  }
+
+  // The Today item's tap-and-hold: top-left corner at the point.
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, TodayMenuWParam(30, 100), 0);
+  ASSERT_EQ(f.tracked.size(), 2u);
+  EXPECT_EQ(f.tracked[1].flags, TPM_LEFTALIGN | TPM_TOPALIGN);
+  EXPECT_EQ(f.tracked[1].x, 30);
+  EXPECT_EQ(f.tracked[1].y, 100);
+  // Other mouse messages of the tray icon bring nothing up.
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, frame::kIconLarge, WM_LBUTTONUP);
+  EXPECT_EQ(f.tracked.size(), 2u);
+}
+
+TEST_F(Frame, TrayMenuDialsHangsUpAndDisconnectsAll) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimAddConnection(u"CMWAP"));
+  TestFrame& f = Start();
+  auto status = [](const char16_t* name) {
+    NetSimState s;
+    NetSimRead(s);
+    return s.FindConnection(name)->status;
+  };
+  auto dials = [] {
+    NetSimState s;
+    NetSimRead(s);
+    return s.dialAttempts;
+  };
+
+  // Nothing active: disconnect all dials nothing and releases nothing.
+  f.choose = frame::kCmdDisconnectAll;
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);
+  wintest::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(dials(), 0u);
+
+  f.choose = frame::kCmdToggleConnection + 1;  // CMWAP is not active: dial
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);
+  ASSERT_TRUE(wintest::PumpUntil([&] { return status(u"CMWAP") == kConnStatusConnected; }));
+  ASSERT_EQ(f.DialList().size(), 1u);
+  EXPECT_EQ(f.DialList().front().name, u"CMWAP");
+  EXPECT_NE(f.DialList().front().handle, nullptr);
+  ASSERT_TRUE(Active(u"CMWAP"));
+
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);  // active now: hang up
+  ASSERT_TRUE(wintest::PumpUntil([&] { return status(u"CMWAP") == kConnStatusDisconnected; }));
+  EXPECT_EQ(f.DialList().front().handle, nullptr);
+  EXPECT_EQ(status(u"CMNET"), kConnStatusDisconnected);
+
+  // A connection dialled outside the program is hung up by disconnect all.
+  ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.9"), 5));
+  ASSERT_TRUE(Active(u"CMNET"));
+  f.choose = frame::kCmdDisconnectAll;
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);
+  ASSERT_TRUE(wintest::PumpUntil([&] { return status(u"CMNET") == kConnStatusDisconnected; }));
+  EXPECT_EQ(f.DialList().size(), 2u);  // the temporary entry joins the list
+}
+
+TEST_F(Frame, ServiceRequests) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimAddConnection(u"CMWAP", nullptr, u"WAP"));
+  TestFrame& f = Start();
+  Hwnd h = f.GetHwnd();
+  HMenu menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, 4097, u"全部断开(&A)");
+  AppendMenu(menu, MF_STRING, 4352 + 7, u"stale");
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kFillPageMenu, reinterpret_cast<LParam>(menu)), 1);
+  auto items = Items(menu);
+  ASSERT_EQ(items.size(), 3u);  // the stale item went, one item per tracked connection came
+  EXPECT_EQ(items[0].id, 4097u);
+  EXPECT_EQ(items[1].text, u"CMNET(&B)");
+  EXPECT_EQ(items[2].text, u"CMWAP(&C)");
+  EXPECT_EQ(items[2].id, 4353u);
+  // The same request again replaces rather than adds.
+  SendMessage(h, frame::kMsgRequest, frame::kFillPageMenu, reinterpret_cast<LParam>(menu));
+  EXPECT_EQ(GetMenuItemCount(menu), 3);
+  DestroyMenu(menu);
+
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kDial, reinterpret_cast<LParam>(u"CMNET")), 1);
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kDial, reinterpret_cast<LParam>(u"cmnet")), 1);
+  EXPECT_EQ(f.DialList().size(), 1u);  // one entry per name, whatever the case
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kHangUp, reinterpret_cast<LParam>(u"CMNET")), 1);
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kDial, reinterpret_cast<LParam>(u"NOSUCH")), 0);
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kShowConnection, reinterpret_cast<LParam>(u"CMNET")), 0);
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, 9, 0), 0);
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kPlaceTitleIcon, 50), 1);
+}
+
+TEST_F(Frame, QuitAsksAndNoLeavesEverythingRunning) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  TestFrame& f = Start();
+  ASSERT_TRUE(wintest::PumpUntil(TrayIconShown));
+  ASSERT_TRUE(TitleIconShown());
+  std::vector<MessageBoxRequest> asked;
+  int answer = IDNO;
+  SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
+    asked.push_back(r);
+    return answer;
+  });
+  Hwnd h = f.GetHwnd();
+  SendMessage(h, WM_CLOSE, 0, 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, u"Bytrove");
+  EXPECT_EQ(asked[0].text, u"退出Bytrove\n将无法统计到您的上网流量\n确认退出吗？");
+  EXPECT_EQ(asked[0].Buttons(), MB_YESNO);
+  EXPECT_EQ(asked[0].Icon(), MB_ICONQUESTION);
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_TRUE(f.HasTrayIcon());
+  ASSERT_NE(f.Model(), nullptr);
+  // Still metering.
+  ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.2"), 4));
+  ASSERT_TRUE(Active(u"CMNET"));
+
+  // "退出程序" reaches the same question; yes ends everything.
+  answer = IDYES;
+  SendMessage(h, WM_COMMAND, frame::kCmdQuit, 0);
+  ASSERT_TRUE(wintest::PumpUntil([&] { return !IsWindow(h); }));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(f.Model(), nullptr);
+  EXPECT_FALSE(f.HasTrayIcon());
+  EXPECT_TRUE(wintest::PumpUntil([] { return !TrayIconShown() && !TitleIconShown(); }));
+}
+
+TEST_F(Frame, MonitorRefreshReachesTheFrame) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  TestFrame& f = Start();
+  wintest::PumpUntil([] { return false; }, 1500);  // the first passes settle
+  int before = f.refreshes;
+  ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.2"), 4));
+  ASSERT_TRUE(NetSimSetCounters(4, 5000, 700));
+  EXPECT_TRUE(wintest::PumpUntil([&] { return f.refreshes > before; }, 5000));
+}
+
+}  // namespace
