@@ -11,7 +11,10 @@
 
 #include "platform/win/Types.h"
 
-#define PLAT_ORDINAL(n) __asm__("\"" #n "\"")
+// The optimizer must not split or clone an ordinal entry: the pieces would
+// carry the number as part of a symbol name, which the assembler refuses.
+#define PLAT_ORDINAL(n) \
+  __asm__("\"" #n "\"") __attribute__((noipa, optimize("no-reorder-blocks-and-partition")))
 
 namespace plat {
 
