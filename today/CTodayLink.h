@@ -10,6 +10,7 @@
 
 #include "platform/win/Types.h"
 #include "today/CTodayManager.h"
+#include "today/TodayPublisher.h"
 
 class CDataCenter;
 
@@ -37,8 +38,8 @@ class CTodayLink {
   // `target` (the lParam of the plug-in's WM_TODAY_SYNC). False when the
   // block was busy or unavailable: nothing was written or posted.
   bool Publish(plat::Hwnd target);
-  // At exit: Hide(), then drop the manager and the block. Later calls do
-  // nothing.
+  // At exit: Hide(), then drop the manager and the block. Later calls,
+  // Publish included, do nothing.
   void Shutdown();
 
   // Null after Shutdown.
@@ -49,10 +50,9 @@ class CTodayLink {
   static std::u16string LibraryTarget();
 
  private:
-  class Block;
-
   CDataCenter& model_;
   std::unique_ptr<CTodayManager> manager_;
-  std::unique_ptr<Block> block_;  // the shared block, open from the first publish
+  CTodayPublisher publisher_;  // holds the block open from the first publish
   plat::Hwnd target_ = 0;
+  bool shutDown_ = false;
 };
