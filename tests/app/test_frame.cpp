@@ -10,6 +10,7 @@
 #include "monitor/CDataCenter.h"
 #include "platform/base/Format.h"
 #include "platform/net/NetBackendStore.h"
+#include "platform/registry/Registry.h"
 #include "platform/net/NetSim.h"
 #include "platform/win/Automation.h"
 #include "platform/win/Menu.h"
@@ -82,6 +83,17 @@ bool InTitleBar(const char16_t* title, const char16_t* className = nullptr) {
 }
 bool TrayIconShown() { return InTitleBar(u"Bytrove", u"TrayIcon"); }
 bool TitleIconShown() { return InTitleBar(u"Bytrove Notify"); }
+
+bool TodayItemRegistered() {
+  RegKey key;
+  return key.Open(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Today\\Items\\Bytrove") == ERROR_SUCCESS;
+}
+
+int g_todaySyncs = 0;
+LResult TodayItemProc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
+  if (msg == WM_TODAY_SYNC) ++g_todaySyncs;
+  return DefWindowProc(hwnd, msg, w, l);
+}
 
 class Frame : public ::testing::Test {
  protected:
@@ -286,6 +298,7 @@ TEST_F(Frame, QuitAsksAndNoLeavesEverythingRunning) {
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(f.Model(), nullptr);
   EXPECT_FALSE(f.HasTrayIcon());
+  EXPECT_FALSE(TodayItemRegistered());
   EXPECT_TRUE(wintest::PumpUntil([] { return !TrayIconShown() && !TitleIconShown(); }));
 }
 
@@ -297,6 +310,25 @@ TEST_F(Frame, MonitorRefreshReachesTheFrame) {
   ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.2"), 4));
   ASSERT_TRUE(NetSimSetCounters(4, 5000, 700));
   EXPECT_TRUE(wintest::PumpUntil([&] { return f.refreshes > before; }, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// The Today item asks for a publish; the frame's Today link answers the
+// window named in lParam.
+TEST_F(Frame, TodaySyncIsAnsweredThroughTheTodayLink) {
+  TestFrame& f = Start();
+  EXPECT_TRUE(TodayItemRegistered());
+  WndClass wc;
+  if (!GetClassInfo(u"FakeTodayItem", wc)) RegisterClass(WndClass{u"FakeTodayItem", TodayItemProc});
+  Hwnd item = CreateWindowEx(0, u"FakeTodayItem", u"item", 0, 0, 0, 10, 10, 0, 0, nullptr, nullptr);
+  ASSERT_NE(item, 0u);
+  g_todaySyncs = 0;
+  PostMessage(f.GetHwnd(), WM_TODAY_SYNC, item, static_cast<LParam>(item));
+  EXPECT_TRUE(wintest::PumpUntil([] { return g_todaySyncs == 1; }));
+  DestroyWindow(item);
 }
 
 }  // namespace
