@@ -1,0 +1,214 @@
+// The Peekstrip library loaded by the real device shell: the not-running
+// text, the exchange with a stand-in for Bytrove's main window (this test,
+// publishing through the real publisher), the status icon, folding, and
+// taps. Saves a picture of the screen as docs/today-item.png.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/fs/DeviceFs.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Automation.h"
+#include "platform/win/Message.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screenshot.h"
+#include "platform/win/Window.h"
+#include "tests/platform/win/DisplayTest.h"
+#include "today/TodayBlock.h"
+#include "today/TodayPublisher.h"
+
+using namespace plat;
+
+namespace {
+
+// The stand-in for Bytrove: answers WM_TODAY_SYNC with a publish.
+struct FakeBytrove {
+  CTodayPublisher publisher;
+  bool connected = true;
+  std::u16string text;
+  Hwnd announced = 0;
+  int syncs = 0;
+  int commands = 0;
+  WParam lastCommand = 0;
+  int menus = 0;
+  WParam lastMenu = 0;
+};
+FakeBytrove* g_bytrove = nullptr;
+
+LResult BytroveProc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
+  FakeBytrove& b = *g_bytrove;
+  switch (msg) {
+    case WM_TODAY_SYNC:
+      b.announced = static_cast<Hwnd>(l);
+      if (b.publisher.PublishText(b.connected, b.text, b.announced)) ++b.syncs;
+      return 0;
+    case WM_COMMAND:
+      ++b.commands;
+      b.lastCommand = w;
+      return 0;
+    case WM_TODAY_MENU:
+      ++b.menus;
+      b.lastMenu = w;
+      return 0;
+    default:
+      return DefWindowProc(hwnd, msg, w, l);
+  }
+}
+
+std::string BuildDir() {
+  if (const char* env = std::getenv("BYTROVE_BUILD_DIR")) return env;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? n : 0);
+  for (int i = 0; i < 3; ++i) path = path.substr(0, path.rfind('/'));  // tests/today/<program>
+  return path;
+}
+
+// Pixels of white text in a band of the item's text area (icons excluded).
+int WhitePixels(Image& shot, int top, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 28; x < 220; ++x) {
+      Color c = ImagePixel(shot, x, y);
+      n += RedOf(c) >= 0xF0 && GreenOf(c) >= 0xF0 && BlueOf(c) >= 0xF0;
+    }
+  return n;
+}
+
+class PeekstripInShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    if (FindWindow(u"HHTaskBar", u"")) GTEST_SKIP() << "another device shell runs on this display";
+    if (FindWindow(u"", kBytroveWindowTitle)) GTEST_SKIP() << "a Bytrove window exists on this display";
+    char tmpl[] = "/tmp/bytrove-peekstrip-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
+    SetDeviceRootForTest(root_);
+    ResetRegistryForTest();
+    unsetenv("BYTROVE_SCREEN");
+    build_ = BuildDir();
+    ASSERT_EQ(std::system(("mkdir -p '" + root_ + "/windows' && cp '" + build_ + "/today/plugin/Peekstrip.dll' '" +
+                           root_ + "/windows/Peekstrip.dll'")
+                              .c_str()),
+              0);
+    {
+      RegKey key;
+      ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Today\\Items\\Bytrove"), ERROR_SUCCESS);
+      RegSetDword(key.Get(), u"Type", 4);
+      RegSetDword(key.Get(), u"Enabled", 1);
+      RegSetDword(key.Get(), u"Options", 0);
+      RegSetDword(key.Get(), u"Selectability", 1);
+      RegSetString(key.Get(), u"DLL", u"\\windows\\Peekstrip.dll");
+    }
+    shell_ = fork();
+    if (shell_ == 0) {
+      std::string path = build_ + "/platform/shell/bytrove-shell";
+      execl(path.c_str(), path.c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_TRUE(wintest::PumpUntil([] { return FindWindow(u"HHTaskBar", u"") != 0; }, 10000));
+    ASSERT_TRUE(wintest::PumpUntil([this] { return (item_ = FindItem()) != 0; }, 10000)) << "no Peekstrip item";
+    g_bytrove = &bytrove_;
+  }
+  void TearDown() override {
+    if (main_) DestroyWindow(main_);
+    if (shell_ > 0) {
+      kill(shell_, SIGTERM);
+      int status = 0;
+      waitpid(shell_, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status)) << "the shell ended by a signal";
+    }
+    bytrove_.publisher.Close();
+    g_bytrove = nullptr;
+    if (!root_.empty()) {
+      SetDeviceRootForTest("");
+      std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+  }
+
+  static Hwnd FindItem() {
+    for (Hwnd child : GetChildWindows(GetDesktopWindow()))
+      if (GetClassName(child) == u"Zumora") return child;
+    return 0;
+  }
+  Rect ItemRect() {
+    Rect r;
+    GetWindowRect(item_, r);
+    return r;
+  }
+  bool WaitForHeight(int height) {
+    return wintest::PumpUntil([&] { return ItemRect().Height() == height; }, 8000);
+  }
+  std::unique_ptr<Image> Shot() {
+    wintest::PumpUntil([] { return false; }, 400);  // let the shell paint
+    return CaptureScreen();
+  }
+  void StartBytrove() {
+    WndClass wc;
+    if (!GetClassInfo(u"FakeBytrove", wc)) RegisterClass(WndClass{u"FakeBytrove", BytroveProc});
+    main_ = CreateWindowEx(0, u"FakeBytrove", kBytroveWindowTitle, 0, 600, 0, 10, 10, 0, 0, nullptr, nullptr);
+    ASSERT_NE(main_, 0u);
+  }
+
+  std::string root_, build_;
+  pid_t shell_ = -1;
+  Hwnd item_ = 0;
+  Hwnd main_ = 0;
+  FakeBytrove bytrove_;
+};
+
+}  // namespace
+
+TEST_F(PeekstripInShell, ShowsTheTextBytrovePublishesAndAnswersTaps) {
+  // Bytrove not running: one line (s(16) + s(4) at 96 dpi) saying so.
+  ASSERT_TRUE(WaitForHeight(20));
+  EXPECT_EQ(GetWindowText(item_), u"Bytrove");
+  Rect r = ItemRect();
+  auto shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_GT(WhitePixels(*shot, r.top, r.bottom), 10) << "the not-running text";
+  // The offline icon's grey disc at (s(2), s(2)), 16 pixels.
+  EXPECT_EQ(ImagePixel(*shot, 2 + 3, r.top + 2 + 8), Rgb(150, 150, 150));
+
+  // Bytrove starts: the next refresh query announces the item, the
+  // publish fills the lines; folded, only the first shows.
+  bytrove_.text = u"今日流量 12.3 MB\n本月流量 1.2 GB\n剩余 300 MB";
+  StartBytrove();
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000)) << "no announce";
+  EXPECT_EQ(bytrove_.announced, item_);
+  shot = Shot();
+  EXPECT_EQ(ImagePixel(*shot, 2 + 3, r.top + 2 + 8), Rgb(32, 170, 64)) << "online icon";
+  EXPECT_EQ(ItemRect().Height(), 20);
+
+  // The toggle (top right, 16 pixels) unfolds: three lines.
+  ASSERT_TRUE(SendTap(Point{240 - 8, r.top + 2 + 8}));
+  ASSERT_TRUE(WaitForHeight(3 * 16 + 4));
+  shot = Shot();
+  EXPECT_GT(WhitePixels(*shot, r.top + 19, r.top + 35), 10) << "second line";
+  EXPECT_GT(WhitePixels(*shot, r.top + 35, r.top + 51), 10) << "third line";
+  std::string docs = std::string(BYTROVE_SOURCE_DIR) + "/docs";
+  if (std::getenv("BYTROVE_SAVE_TODAY_PNG")) SavePng(*shot, docs + "/today-item.png");
+  EXPECT_EQ(bytrove_.commands, 0) << "the toggle is no tap on the item";
+
+  // A tap elsewhere asks for the main window; a tap-and-hold for the menu
+  // at the screen point.
+  ASSERT_TRUE(SendTap(Point{100, r.top + 10}));
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.commands == 1; }, 5000));
+  EXPECT_EQ(bytrove_.lastCommand, kTodayShowMainCommand);
+  ASSERT_TRUE(SendTap(Point{120, r.top + 30}, 1200));
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.menus == 1; }, 5000));
+  EXPECT_EQ(TodayMenuX(static_cast<std::uint32_t>(bytrove_.lastMenu)), 120);
+  EXPECT_EQ(TodayMenuY(static_cast<std::uint32_t>(bytrove_.lastMenu)), r.top + 30);
+  EXPECT_EQ(bytrove_.commands, 1) << "the hold is no tap";
+
+  // No Today items any more: one line asking to configure them.
+  bytrove_.text = u"";
+  ASSERT_TRUE(WaitForHeight(20));
+  shot = Shot();
+  EXPECT_GT(WhitePixels(*shot, r.top, r.top + 20), 10) << "the configure text";
+}
