@@ -9,6 +9,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
 #include "platform/win/Resource.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -39,7 +40,9 @@ plat::ResourceRegistration g_trayResources(kTrayResources);
 
 bool CBytrove::AddTrayIcon() {
   if (trayShown_) return true;
-  plat::Image* icon = plat::LoadIcon(plat::GetModuleHandle(), frame::kIconLarge);
+  // The tray shows small icons; the large picture is scaled to that size.
+  plat::Image* icon = plat::LoadIcon(plat::GetModuleHandle(), frame::kIconLarge,
+                                     plat::GetSystemMetrics(plat::SM_CXSMICON), plat::GetSystemMetrics(plat::SM_CYSMICON));
   plat::NotifyIconData data;
   data.hwnd = GetHwnd();
   data.id = frame::kIconLarge;
