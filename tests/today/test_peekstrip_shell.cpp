@@ -90,7 +90,10 @@ class PeekstripInShell : public ::testing::Test {
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
     SetDeviceRootForTest(root_);
     ResetRegistryForTest();
-    unsetenv("BYTROVE_SCREEN");
+    if (LargeScreen())
+      setenv("BYTROVE_SCREEN", "480x640", 1);
+    else
+      unsetenv("BYTROVE_SCREEN");
     build_ = BuildDir();
     ASSERT_EQ(std::system(("mkdir -p '" + root_ + "/windows' && cp '" + build_ + "/today/plugin/Peekstrip.dll' '" +
                            root_ + "/windows/Peekstrip.dll'")
@@ -123,6 +126,7 @@ class PeekstripInShell : public ::testing::Test {
       waitpid(shell_, &status, 0);
       EXPECT_TRUE(WIFEXITED(status)) << "the shell ended by a signal";
     }
+    unsetenv("BYTROVE_SCREEN");
     bytrove_.publisher.Close();
     g_bytrove = nullptr;
     if (!root_.empty()) {
@@ -131,6 +135,7 @@ class PeekstripInShell : public ::testing::Test {
     }
   }
 
+  virtual bool LargeScreen() const { return false; }
   static Hwnd FindItem() {
     for (Hwnd child : GetChildWindows(GetDesktopWindow()))
       if (GetClassName(child) == u"Zumora") return child;
@@ -160,6 +165,11 @@ class PeekstripInShell : public ::testing::Test {
   Hwnd item_ = 0;
   Hwnd main_ = 0;
   FakeBytrove bytrove_;
+};
+
+class PeekstripOnLargeScreen : public PeekstripInShell {
+ protected:
+  bool LargeScreen() const override { return true; }
 };
 
 }  // namespace
@@ -211,4 +221,19 @@ TEST_F(PeekstripInShell, ShowsTheTextBytrovePublishesAndAnswersTaps) {
   ASSERT_TRUE(WaitForHeight(20));
   shot = Shot();
   EXPECT_GT(WhitePixels(*shot, r.top, r.top + 20), 10) << "the configure text";
+}
+
+TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
+  // 192 dpi: one line is s(16) + s(4) = 40 pixels, icons are 32 pixels.
+  ASSERT_TRUE(WaitForHeight(40));
+  Rect r = ItemRect();
+  auto shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(ImagePixel(*shot, 4 + 6, r.top + 4 + 16), Rgb(150, 150, 150)) << "32-pixel offline icon";
+  bytrove_.text = u"a\nb\nc\nd\ne";
+  StartBytrove();
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
+  // Folded with five lines: still one line high; the toggle unfolds all.
+  ASSERT_TRUE(SendTap(Point{480 - 16, r.top + 4 + 16}));
+  ASSERT_TRUE(WaitForHeight(5 * 32 + 8));
 }
