@@ -1,5 +1,6 @@
 // The tokeniser and the nesting of elements.
 #include <algorithm>
+#include <string>
 
 #include "config/CXmlStore.h"
 #include "config/XmlScan.h"
@@ -9,6 +10,10 @@
 using namespace xmlscan;
 
 namespace {
+
+constexpr std::uint32_t kStartTagMax = (1u << 22) - 1;
+constexpr std::uint32_t kEndTagMax = (1u << 10) - 1;
+constexpr std::uint32_t kBigTags = 0xFFFFFFFFu;
 
 std::u16string Unterminated(const char16_t* node, std::size_t offset) {
   return plat::Format(u"%s at offset %d unterminated", node, offset);
@@ -188,7 +193,7 @@ void CXmlStore::Parse() {
         Fail(Unterminated(u"Element tag", off));
         break;
       }
-      const Index i = NewRecord();
+      const Index i = (freeHead_ == 0 && nextFree_ < capacity_) ? nextFree_++ : NewRecord();
       const Index parent = stack_.empty() ? 0 : stack_.back();
       const std::size_t tagLength = static_cast<std::size_t>(gt + 1 - lt);
       XmlRecord& r = Rec(i);
@@ -210,13 +215,16 @@ void CXmlStore::Parse() {
         r.prev = first.prev;
         first.prev = i;
       }
-      SetTagLengths(i, tagLength, 0);
+      if (tagLength < kStartTagMax)
+        r.tagLengths = static_cast<std::uint32_t>(tagLength);
+      else
+        SetTagLengths(i, tagLength, 0);
       if (gt[-1] == u'/') {
         r.length = static_cast<std::uint32_t>(tagLength);
         r.flags |= kNoEndTag;
       } else {
         stack_.push_back(i);
-        CountOpen(i, 1);
+        if (countingOpen_) CountOpen(i, 1);
       }
       p = gt + 1;
     } else if (c == u'/') {
@@ -225,7 +233,29 @@ void CXmlStore::Parse() {
         Fail(Unterminated(u"Element end tag", off));
         break;
       }
-      const std::u16string_view name(lt + 2, static_cast<std::size_t>(NameEnd(lt + 2, gt) - (lt + 2)));
+      const char16_t* nameEnd = NameEnd(lt + 2, gt);
+      // The usual case: the innermost open element ends. Its name starts
+      // the same way and stops where the end tag's name does; the reads stay
+      // inside its start tag, which lies before this end tag.
+      if (!stack_.empty() && !(docFlags_ & kDocNoCase)) {
+        const Index top = stack_.back();
+        XmlRecord& r = Rec(top);
+        const char16_t* startName = base + r.start + 1;
+        const std::size_t length = static_cast<std::size_t>(nameEnd - (lt + 2));
+        if (std::char_traits<char16_t>::compare(startName, lt + 2, length) == 0 && IsNameStop(startName[length])) {
+          const std::size_t endTag = static_cast<std::size_t>(gt + 1 - lt);
+          r.length = static_cast<std::uint32_t>(gt + 1 - base) - r.start;
+          if (r.tagLengths != kBigTags && endTag < kEndTagMax)
+            r.tagLengths |= static_cast<std::uint32_t>(endTag << 22);
+          else
+            SetTagLengths(top, StartTagLength(top), endTag);
+          if (countingOpen_) CountOpen(top, -1);
+          stack_.pop_back();
+          p = gt + 1;
+          continue;
+        }
+      }
+      const std::u16string_view name(lt + 2, static_cast<std::size_t>(nameEnd - (lt + 2)));
       CloseEndTag(off, static_cast<std::size_t>(gt - base), name, collapsed);
       p = gt + 1;
     } else if (c == u'?') {
