@@ -92,6 +92,10 @@ plat::LResult CBytrove::HandleMessage(std::uint32_t message, plat::WParam wParam
       return 0;
     case frame::kMsgRequest:
       return Request(static_cast<int>(wParam), lParam);
+    case frame::kMsgEndSession:
+      ShutDown();
+      Destroy();
+      return 0;
     default:
       return WindowObject::HandleMessage(message, wParam, lParam);
   }
@@ -129,6 +133,24 @@ bool CBytrove::OnCommand(int id, int, plat::Hwnd) {
     case kCmdHideSheet: HideMainSheet(); return true;
     default: return false;
   }
+}
+
+void CBytrove::ApplySettings(const SettingsRecord& settings) {
+  if (!model_) return;
+  model_->SetSettings(settings);
+  RebuildMainSheetPages();
+  if (settings.notificationVisible)
+    PlaceTitleIcon(settings.notificationPosition);
+  else
+    titleIcon_.Close();
+  if (settings.notifyIconVisible)
+    AddTrayIcon();
+  else
+    RemoveTrayIcon();
+  if (settings.todayVisible)
+    todayLink_->Show();
+  else
+    todayLink_->Hide();
 }
 
 void CBytrove::PlaceTitleIcon(int position) {

@@ -15,6 +15,7 @@
 #include "ui/CNotify.h"
 
 class CDataCenter;
+struct SettingsRecord;
 class CTrafficMonitor;
 class CFrameTodayLink;
 
@@ -43,6 +44,12 @@ class CBytrove : public plat::WindowObject {
   bool Dial(const char16_t* name);
   bool HangUp(const char16_t* name);
   void DisconnectAll();
+
+  // What a confirmed settings sheet leads to: the settings stored, the
+  // pages rebuilt, and the title-bar icon, tray icon and Today item shown
+  // or taken away as they now say. `settings` carries the page and Today
+  // lists when they changed.
+  void ApplySettings(const SettingsRecord& settings);
 
   bool AddTrayIcon();
   void RemoveTrayIcon();

@@ -7,6 +7,7 @@
 
 #include "app/CBytrove.h"
 #include "app/FrameIds.h"
+#include "config/SettingsRecord.h"
 #include "monitor/CDataCenter.h"
 #include "platform/base/Format.h"
 #include "platform/net/NetBackendStore.h"
@@ -329,6 +330,29 @@ TEST_F(Frame, TodaySyncIsAnsweredThroughTheTodayLink) {
   PostMessage(f.GetHwnd(), WM_TODAY_SYNC, item, static_cast<LParam>(item));
   EXPECT_TRUE(wintest::PumpUntil([] { return g_todaySyncs == 1; }));
   DestroyWindow(item);
+}
+
+}  // namespace
+
+namespace {
+
+// A confirmed settings sheet switches each of the three off and on again.
+TEST_F(Frame, AppliedSettingsShowAndHideTheIconsAndTheTodayItem) {
+  TestFrame& f = Start();
+  ASSERT_TRUE(wintest::PumpUntil([] { return TrayIconShown() && TitleIconShown(); }));
+  SettingsRecord settings;
+  f.Model()->GetSettings(settings);
+  settings.notifyIconVisible = settings.notificationVisible = settings.todayVisible = 0;
+  f.ApplySettings(settings);
+  EXPECT_FALSE(f.HasTrayIcon());
+  EXPECT_TRUE(wintest::PumpUntil([] { return !TrayIconShown() && !TitleIconShown(); }));
+  EXPECT_FALSE(TodayItemRegistered());
+  EXPECT_EQ(f.Model()->NotifyIconVisible(), 0);
+
+  settings.notifyIconVisible = settings.notificationVisible = settings.todayVisible = 1;
+  f.ApplySettings(settings);
+  EXPECT_TRUE(wintest::PumpUntil([] { return TrayIconShown() && TitleIconShown(); }));
+  EXPECT_TRUE(TodayItemRegistered());
 }
 
 }  // namespace

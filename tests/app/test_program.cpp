@@ -5,6 +5,7 @@
 
 #include "history/CHistoryFile.h"
 #include "monitor/CDataCenter.h"
+#include "platform/registry/Registry.h"
 #include "platform/win/Automation.h"
 #include "platform/win/Window.h"
 #include "tests/app/AppTest.h"
@@ -100,6 +101,14 @@ TEST_F(Program, MetersASessionIntoItsHistoryFile) {
   EXPECT_EQ(sessions[0].received, 4096u);
   EXPECT_EQ(sessions[0].sent, 1024u);
   EXPECT_EQ(waitpid(bytrove_, nullptr, WNOHANG), 0) << "Bytrove ended";
+
+  // Ended by the host: the tray icon and the Today item go with it.
+  kill(bytrove_, SIGTERM);
+  EXPECT_EQ(apptest::WaitExit(bytrove_), 0);
+  bytrove_ = -1;
+  EXPECT_TRUE(apptest::WaitFor([] { return !TrayIconShown(); }));
+  RegKey item;
+  EXPECT_NE(item.Open(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Today\\Items\\Bytrove"), ERROR_SUCCESS);
 }
 
 }  // namespace
