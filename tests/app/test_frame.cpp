@@ -2,6 +2,7 @@
 // the simulated network: the tray menu built from the connection table,
 // dialling and hanging up from it, the quit question, the monitor's refresh
 // message, and the service requests.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/base/Format.h"
 #include "platform/net/NetBackendStore.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/ShellExecute.h"
 #include "platform/net/NetSim.h"
 #include "platform/win/Automation.h"
 #include "platform/win/Menu.h"
@@ -353,6 +355,60 @@ TEST_F(Frame, AppliedSettingsShowAndHideTheIconsAndTheTodayItem) {
   f.ApplySettings(settings);
   EXPECT_TRUE(wintest::PumpUntil([] { return TrayIconShown() && TitleIconShown(); }));
   EXPECT_TRUE(TodayItemRegistered());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_started;
+bool RecordStart(const std::vector<std::string>& argv) {
+  g_started = argv;
+  return true;
+}
+
+void WriteList(const std::string& path, const std::string& items) {
+  std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Bytrove>\r\n<Version value=\"1\"/>\r\n"
+                      << items << "</Bytrove>\r\n";
+}
+
+// The maker's links come first from 4864, the user's follow under "个人";
+// a chosen id opens the link of the list it belongs to.
+TEST_F(Frame, BookmarksInTheTrayMenuOpenTheirLinks) {
+  std::string dir = root_->Host() + "/Program Files/Bytrove/";
+  WriteList(dir + "Favourite.xml", "<a href=\"http://maker.one/\">One</a><a href=\"http://maker.two/\">Two</a>");
+  WriteList(dir + "MyFavourite.xml", "<a href=\"http://mine.example/\">Mine</a>");
+  TestFrame& f = Start();
+  SetShellExecuteHookForTest(&RecordStart);
+  f.choose = frame::kCmdBookmark + 2;
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);
+  ASSERT_EQ(f.tracked.size(), 1u);
+  const auto& top = f.tracked[0].top;
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[1].text, u"书签");
+  EXPECT_TRUE(top[1].popup);
+  ASSERT_TRUE(wintest::PumpUntil([] { return !g_started.empty(); }));
+  EXPECT_EQ(g_started.back(), "http://mine.example/");
+
+  HMenu menu = CreatePopupMenu();
+  EXPECT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kFillBookmarkMenu, reinterpret_cast<LParam>(menu)), 1);
+  auto items = Items(menu);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].id, 4864u);
+  EXPECT_EQ(items[1].text, u"Two");
+  EXPECT_EQ(items[2].text, u"个人");
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 2), 0), 4866u);
+  DestroyMenu(menu);
+  SetShellExecuteHookForTest(nullptr);
+
+  // Bookmarks switched off: request 4 answers 0 and the menu has no "书签".
+  f.Model()->SetFavourite(0, 0);
+  menu = CreatePopupMenu();
+  EXPECT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kFillBookmarkMenu, reinterpret_cast<LParam>(menu)), 0);
+  DestroyMenu(menu);
+  f.choose = 0;
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);
+  EXPECT_EQ(f.tracked.back().top.size(), 2u);
 }
 
 }  // namespace
