@@ -148,7 +148,9 @@ class CXmlStore {
   void ShiftSubtree(Index i, std::int64_t delta);
   std::size_t EmptyTagCut(std::size_t tagEnd) const;
   bool SetAttributeAt(Index i, std::u16string_view name, std::u16string_view value);
-  std::u16string DeclaredEncoding() const;
+  bool ReadDeclaration(std::u16string_view area, std::u16string& encoding);
+  bool UsesAnsiCodePage(std::u16string_view area);
+  static constexpr int kDeclarationNode = 1;
 
   std::u16string text_;
   std::u16string error_;

@@ -12,41 +12,40 @@ namespace {
 
 constexpr std::size_t kDeclarationBytes = 100;
 
-// The encoding attribute of a "<?" ... "?>" declaration at the start of
-// `text`; empty (and *found false) when there is none.
-std::u16string EncodingOf(std::u16string_view text, bool* found) {
-  *found = false;
-  const std::size_t open = text.find(u"<?");
-  if (open == std::u16string_view::npos) return {};
-  const std::size_t close = text.find(u"?>", open + 2);
-  if (close == std::u16string_view::npos) return {};
-  const char16_t* t = text.data();
-  std::size_t pos = static_cast<std::size_t>(xmlscan::NameEnd(t + open + 2, t + close) - t);
-  XmlAttrSpan a;
-  while (NextXmlAttr(t, pos, close, a)) {
-    if (std::u16string_view(t + a.name, a.nameEnd - a.name) == u"encoding") {
-      *found = true;
-      return a.hasValue ? std::u16string(t + a.value, a.valueEnd - a.value) : std::u16string();
-    }
-  }
-  return {};
-}
-
-// UTF-8 unless an encoding is named whose first five characters are not
-// "UTF-8"; every other name means the device's ANSI code page.
-bool UsesAnsi(std::u16string_view declarationArea) {
-  bool found = false;
-  const std::u16string encoding = EncodingOf(declarationArea, &found);
-  if (!found) return false;
-  return !(encoding.size() >= 5 && plat::EqualsNoCase(std::u16string_view(encoding).substr(0, 5), u"UTF-8"));
+// Whether a declaration's encoding names anything but UTF-8: any name whose
+// first five characters are not "UTF-8" means the device's ANSI code page.
+bool NamesAnsi(std::u16string_view encoding) {
+  return !(encoding.size() >= 5 && plat::EqualsNoCase(encoding.substr(0, 5), u"UTF-8"));
 }
 
 }  // namespace
 
-std::u16string CXmlStore::DeclaredEncoding() const {
-  bool found = false;
-  return EncodingOf(std::u16string_view(text_).substr(0, std::min<std::size_t>(text_.size(), kDeclarationBytes)),
-                    &found);
+// Finds the "<?" ... "?>" declaration in `area` (the start of the text) and
+// stands the node cursor on it; true when it has an encoding attribute,
+// which goes to `encoding`.
+bool CXmlStore::ReadDeclaration(std::u16string_view area, std::u16string& encoding) {
+  nodeKind_ = 0;
+  const std::size_t open = area.find(u"<?");
+  if (open == std::u16string_view::npos) return false;
+  const std::size_t close = area.find(u"?>", open + 2);
+  if (close == std::u16string_view::npos) return false;
+  nodeKind_ = kDeclarationNode;
+  nodeOffset_ = static_cast<std::uint32_t>(open);
+  nodeLength_ = static_cast<std::uint32_t>(close + 2 - open);
+  const char16_t* t = area.data();
+  std::size_t pos = static_cast<std::size_t>(xmlscan::NameEnd(t + open + 2, t + close) - t);
+  XmlAttrSpan a;
+  while (NextXmlAttr(t, pos, close, a)) {
+    if (std::u16string_view(t + a.name, a.nameEnd - a.name) != u"encoding") continue;
+    encoding.assign(a.hasValue ? std::u16string_view(t + a.value, a.valueEnd - a.value) : std::u16string_view());
+    return true;
+  }
+  return false;
+}
+
+bool CXmlStore::UsesAnsiCodePage(std::u16string_view area) {
+  std::u16string encoding;
+  return ReadDeclaration(area, encoding) && NamesAnsi(encoding);
 }
 
 bool CXmlStore::LoadFile(std::u16string_view path) {
@@ -72,7 +71,7 @@ bool CXmlStore::LoadFile(std::u16string_view path) {
 
   std::u16string head(std::min(bytes.size(), kDeclarationBytes), u'\0');
   head.resize(DecodeUtf8ToWide(bytes.data(), head.size(), head.data()));
-  if (UsesAnsi(head)) {
+  if (UsesAnsiCodePage(head)) {
     std::u16string wide;
     plat::AnsiToWide(bytes, wide);
     text_.clear();
@@ -99,7 +98,7 @@ bool CXmlStore::SaveFile(std::u16string_view path) {
   const std::size_t area = std::min<std::size_t>(text_.size(), kDeclarationBytes);
   std::string bytes;
   std::size_t lost = 0;
-  if (UsesAnsi(std::u16string_view(text_).substr(0, area))) {
+  if (UsesAnsiCodePage(std::u16string_view(text_).substr(0, area))) {
     if (!plat::WideToAnsi(text_, bytes, &lost)) {
       error_ = plat::Format(u"%d wide chars to %s%d bytes%s", text_.size(), u"", 0, u" (chars lost in conversion!)");
       return false;
