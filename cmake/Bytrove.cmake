@@ -2,7 +2,7 @@
 
 # Every library of the program and the device layer; test, bench and fuzz
 # programs link those that exist.
-set(BYTROVE_ALL_LIBS bytrove_config bytrove_history bytrove_monitor bytrove_tariff bytrove_online bytrove_today bytrove_ui platform_base platform_fs platform_registry platform_ipc platform_net platform_win platform_shell_client)
+set(BYTROVE_ALL_LIBS bytrove_config bytrove_history bytrove_monitor bytrove_tariff bytrove_online bytrove_today bytrove_ui platform_base platform_fs platform_registry platform_ipc platform_net platform_win platform_controls platform_shell_client)
 
 add_compile_options(-Wall -Wextra)
 if(BYTROVE_SANITIZE)
