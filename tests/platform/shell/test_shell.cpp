@@ -58,7 +58,28 @@ std::string BuildDir() {
 void SetItemEnabled(std::uint32_t enabled) {
   RegKey key;
   ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Today\\Items\\TestItem"), ERROR_SUCCESS);
-  RegSetDword(key.Get(), u"Enabled", enabled);
+  ASSERT_EQ(RegSetDword(key.Get(), u"Enabled", enabled), ERROR_SUCCESS);
+}
+
+// Returns once the shell has handled everything posted to it so far: its
+// windows share one thread, so a tray request answered means earlier
+// messages (a rebuild of the Today screen) are done.
+void WaitForShellIdle(Hwnd owner) {
+  static std::uint32_t round = 0;
+  NotifyIconData nid;
+  nid.hwnd = owner;
+  nid.id = 900 + (++round % 50);
+  nid.flags = NIF_TIP;
+  std::string tip = "barrier " + std::to_string(round);
+  nid.tip = std::u16string(tip.begin(), tip.end());
+  ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
+  Hwnd bar = FindWindow(u"HHTaskBar", u"");
+  ASSERT_TRUE(wintest::PumpUntil([&] {
+    for (Hwnd c : GetChildWindows(bar))
+      if (GetWindowText(c) == nid.tip) return true;
+    return false;
+  }));
+  ShellNotifyIcon(NIM_DELETE, nid);
 }
 
 class DeviceShell : public ::testing::Test {
@@ -71,7 +92,10 @@ class DeviceShell : public ::testing::Test {
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
     SetDeviceRootForTest(root_);
     ResetRegistryForTest();
-    unsetenv("BYTROVE_SCREEN");
+    if (screen_)
+      setenv("BYTROVE_SCREEN", screen_, 1);
+    else
+      unsetenv("BYTROVE_SCREEN");
     std::string build = BuildDir();
     std::system(("mkdir -p '" + root_ + "/windows' '" + root_ + "/Windows/StartUp' && cp '" + build +
                  "/tests/platform/shell/today_test_item.dll' '" + root_ + "/windows/TestItem.dll' && cp '" + build +
@@ -106,6 +130,7 @@ class DeviceShell : public ::testing::Test {
     ASSERT_TRUE(wintest::PumpUntil([] { return FindWindow(u"HHTaskBar", u"") != 0; }, 10000));
   }
   void TearDown() override {
+    unsetenv("BYTROVE_SCREEN");
     if (listener_) DestroyWindow(listener_);
     if (shell_ > 0) {
       kill(shell_, SIGTERM);
@@ -122,7 +147,27 @@ class DeviceShell : public ::testing::Test {
   std::string root_;
   pid_t shell_ = -1;
   Hwnd listener_ = 0;
+  const char* screen_ = nullptr;
 };
+
+class LargeDeviceShell : public DeviceShell {
+ protected:
+  void SetUp() override {
+    screen_ = "480x640";
+    DeviceShell::SetUp();
+  }
+};
+
+TEST_F(LargeDeviceShell, ScreenAndTitleBarScaleWithTheDpi) {
+  Rect r;
+  ASSERT_TRUE(GetWindowRect(FindWindow(u"HHTaskBar", u""), r));
+  EXPECT_EQ(r, (Rect{0, 0, 480, 52}));
+  unsetenv("BYTROVE_SCREEN");  // what the shell announces is what counts
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 480);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 640);
+  EXPECT_EQ(GetScreenDpi(), 192);
+  EXPECT_EQ(GetWorkArea(), (Rect{0, 52, 480, 640}));
+}
 
 TEST_F(DeviceShell, ScreenTitleBarAndStartUpFolder) {
   Hwnd bar = FindWindow(u"HHTaskBar", u"");
@@ -168,14 +213,16 @@ TEST_F(DeviceShell, LoadsTheItemAnswersRefreshAndWatermarkAndRebuilds) {
   SetItemEnabled(0);
   ASSERT_TRUE(PostMessage(desktop, WM_WININICHANGE, kTodayRebuild, 0));
   ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 13) == 1; }));
+  WaitForShellIdle(listener_);
   EXPECT_FALSE(IsWindow(item));
+  EXPECT_EQ(Count(WM_USER + 11), 1);  // not created again
   SetItemEnabled(1);
   ASSERT_TRUE(PostMessage(desktop, WM_WININICHANGE, kTodayRebuild, 0));
   ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 11) == 2; }));
   // Other WM_WININICHANGE values leave the screen alone.
   ASSERT_TRUE(PostMessage(desktop, WM_WININICHANGE, 0, 0));
-  usleep(200 * 1000);
-  wintest::PumpUntil([] { return false; }, 200);
+  WaitForShellIdle(listener_);
+  wintest::PumpUntil([] { return false; }, 50);
   EXPECT_EQ(Count(WM_USER + 13), 1);
 }
 
