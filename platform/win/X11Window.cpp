@@ -328,6 +328,12 @@ bool ShowWindow(Hwnd hwnd, int command) {
   detail::CallWindow(r, WM_SHOWWINDOW, show ? 1 : 0, 0);
   SyncMapped(r);
   if (show) InvalidateRect(hwnd, nullptr, true);
+  // No window manager activates a program's main window: showing it takes
+  // the keyboard unless the focus is already inside it. (Popups, dialogs and
+  // menus place their focus themselves.)
+  if (show && r->parent == 0 && !(r->style & WS_POPUP) && command != SW_SHOWNA && r->enabled &&
+      GetActiveWindow() != hwnd)
+    SetFocus(hwnd);
   return was;
 }
 
