@@ -15,6 +15,12 @@ bool CVelCeEdit::CreateControl(plat::Hwnd parent, int id, const plat::Rect& rect
                 static_cast<std::uint32_t>(id));
 }
 
+bool CVelCeEdit::OnCreate(const plat::CreateStruct& cs) {
+  // The text given at creation does not come through WM_SETTEXT.
+  buffer_.SetText(std::u16string(cs.name));
+  return true;
+}
+
 plat::LResult CVelCeEdit::HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) {
   switch (message) {
     case plat::WM_SETTEXT: {

@@ -29,6 +29,7 @@ class CVelCeEdit : public plat::WindowObject {
   plat::LResult HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) override;
 
  protected:
+  bool OnCreate(const plat::CreateStruct& cs) override;
   void OnPaint(plat::Painter& p, const plat::Rect& invalid) override;
   void OnLButtonDown(plat::Point pt, plat::WParam keys) override;
   bool OnChar(char16_t c) override;
