@@ -90,11 +90,8 @@ bool CXmlStore::LoadFile(std::u16string_view path) {
 }
 
 bool CXmlStore::SaveFile(std::u16string_view path) {
-  std::unique_ptr<plat::File> file = plat::File::Open(path, "wb");
-  if (!file) {
-    error_ = plat::LastFileError();
-    return false;
-  }
+  // Convert before opening: a failed conversion must not leave the old file
+  // truncated.
   const std::size_t area = std::min<std::size_t>(text_.size(), kDeclarationBytes);
   std::string bytes;
   std::size_t lost = 0;
@@ -105,6 +102,11 @@ bool CXmlStore::SaveFile(std::u16string_view path) {
     }
   } else {
     bytes = plat::WideToUtf8(text_);
+  }
+  std::unique_ptr<plat::File> file = plat::File::Open(path, "wb");
+  if (!file) {
+    error_ = plat::LastFileError();
+    return false;
   }
   const std::size_t written = bytes.empty() ? 0 : file->Write(bytes.data(), bytes.size());
   const bool flushed = file->Flush();
