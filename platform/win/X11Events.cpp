@@ -71,6 +71,24 @@ char16_t CharOf(KeySym sym) {
   return 0;
 }
 
+// Messages whose parameters are addresses in the sender's memory: from
+// another process they would be wild pointers here, so they are dropped.
+bool CarriesPointers(std::uint32_t message) {
+  switch (message) {
+    case WM_CREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_ERASEBKGND:
+    case WM_INITMENUPOPUP:
+    case WM_USER + 101:  // the Today screen's watermark request
+    case WM_USER + 243:  // the Today screen's refresh query
+    case detail::kServerDestroyedMessage:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Queue(const detail::RecordPtr& r, const Msg& m) {
   if (auto q = detail::QueueOf(r->threadId)) {
     // Motion is coalesced: only the latest position matters.
@@ -120,7 +138,8 @@ void Route(XEvent& ev) {
       }
       break;
     case ClientMessage:
-      if (r && ev.xclient.message_type == x11::MessageAtom() && ev.xclient.format == 32) {
+      if (r && ev.xclient.message_type == x11::MessageAtom() && ev.xclient.format == 32 &&
+          !CarriesPointers(static_cast<std::uint32_t>(ev.xclient.data.l[0]))) {
         Msg m{hwnd, static_cast<std::uint32_t>(ev.xclient.data.l[0]),
               static_cast<WParam>(static_cast<std::uint32_t>(ev.xclient.data.l[1])),
               static_cast<LParam>(static_cast<std::int32_t>(ev.xclient.data.l[2])), 0, {}};

@@ -11,6 +11,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
+#include "platform/win/X11Display.h"
 #include "tests/platform/win/DisplayTest.h"
 
 using namespace plat;
@@ -39,7 +40,10 @@ const Msg* Find(std::uint32_t message) {
 
 TEST(Processes, FindPostBothWaysChildInsideAndStaleWindow) {
   REQUIRE_DISPLAY();
-  ASSERT_TRUE(RegisterClass(WndClass{u"TwoProcessClass", Proc}));
+  WndClass wc;
+  if (!GetClassInfo(u"TwoProcessClass", wc)) {
+    ASSERT_TRUE(RegisterClass(WndClass{u"TwoProcessClass", Proc}));
+  }
   Hwnd self = CreateWindowEx(0, u"TwoProcessClass", u"test side", WS_VISIBLE, 100, 100, 120, 80, 0, 0, nullptr,
                              nullptr);
   ASSERT_NE(self, 0u);
@@ -85,6 +89,40 @@ TEST(Processes, FindPostBothWaysChildInsideAndStaleWindow) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(PostMessage(peer, WM_USER, 0, 0));  // the window is gone
   EXPECT_FALSE(IsWindow(peer));
+}
+
+// A post as another process's would arrive: a ClientMessage through the server.
+void PostAsAnotherProcess(Hwnd to, std::uint32_t message, long w, long l) {
+  x11::XLock lock;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = to;
+  ev.xclient.message_type = x11::MessageAtom();
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = message;
+  ev.xclient.data.l[1] = w;
+  ev.xclient.data.l[2] = l;
+  XSendEvent(x11::Dpy(), to, False, NoEventMask, &ev);
+  XFlush(x11::Dpy());
+}
+
+TEST(Processes, PointerMessagesFromOtherProcessesAreDropped) {
+  REQUIRE_DISPLAY();
+  WndClass wc;
+  if (!GetClassInfo(u"TwoProcessClass", wc)) {
+    ASSERT_TRUE(RegisterClass(WndClass{u"TwoProcessClass", Proc}));
+  }
+  Hwnd self = CreateWindowEx(0, u"TwoProcessClass", u"kept", 0, 0, 0, 10, 10, 0, 0, nullptr, nullptr);
+  g_got.clear();
+  PostAsAnotherProcess(self, WM_SETTEXT, 0, 0x1234);          // would read a wild address
+  PostAsAnotherProcess(self, WM_USER + 101, 0, 0x5678);       // a watermark request
+  PostAsAnotherProcess(self, WM_USER + 7, -1, -2);            // plain numbers pass
+  ASSERT_TRUE(wintest::PumpUntil([] { return Find(WM_USER + 7) != nullptr; }));
+  EXPECT_EQ(Find(WM_USER + 7)->wParam, 0xFFFFFFFFu);
+  EXPECT_EQ(Find(WM_USER + 7)->lParam, -2);
+  EXPECT_EQ(Find(WM_USER + 101), nullptr);
+  EXPECT_EQ(GetWindowText(self), u"kept");
+  DestroyWindow(self);
 }
 
 }  // namespace
