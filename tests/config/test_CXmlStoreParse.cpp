@@ -155,6 +155,21 @@ TEST(CXmlStoreParse, RecordsHoldOffsetsLengthsAndLinks) {
   EXPECT_EQ(xml.Record(c)->prev, ra->next);
 }
 
+// An end tag longer than its 10-bit field still bounds the content right.
+TEST(CXmlStoreParse, TagsLongerThanTheirFieldsKeepTheirLengths) {
+  const std::u16string name(1100, u'n');
+  CXmlStore xml;
+  ASSERT_TRUE(xml.ParseText(u"<r><" + name + u" a=\"1\">text</" + name + u"><b/></r>"));
+  ASSERT_TRUE(xml.FindChild(name));
+  EXPECT_EQ(xml.ChildText(), u"text");
+  ASSERT_TRUE(xml.SetChildText(u"other"));
+  ASSERT_TRUE(xml.SetAttribute(u"a", u"22", CXmlStore::kChild));
+  EXPECT_EQ(xml.ChildText(), u"other");
+  EXPECT_EQ(xml.ChildAttribute(u"a"), u"22");
+  ASSERT_TRUE(xml.FindChild(u"b"));
+  EXPECT_EQ(xml.Record(xml.ChildPos())->start, 2 * 1100 + 20u);
+}
+
 TEST(CXmlStoreParse, SeventyThousandElementsCrossASegment) {
   std::u16string text = u"<r>";
   for (int i = 0; i < 70000; ++i) text += u"<e n=\"" + std::u16string(1, u'a' + i % 26) + u"\"/>";
