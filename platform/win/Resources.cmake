@@ -56,11 +56,16 @@ endfunction()
 
 # bytrove_plugin_host(target)
 # A program that loads plug-in libraries: it exports the device layer's
-# calls (every object of the window layer and the base, not only those the
-# program itself uses) for the libraries to resolve.
+# calls (every object of the window layer, the base and the file system,
+# not only those the program itself uses) for the libraries to resolve.
 function(bytrove_plugin_host target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  target_link_libraries(${target} PRIVATE
-    -Wl,--whole-archive $<TARGET_FILE:platform_win> $<TARGET_FILE:platform_base> -Wl,--no-whole-archive
-    platform_win)
+  set(whole $<TARGET_FILE:platform_win> $<TARGET_FILE:platform_base>)
+  if(TARGET platform_fs)
+    list(APPEND whole $<TARGET_FILE:platform_fs>)
+  endif()
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${whole} -Wl,--no-whole-archive platform_win)
+  if(TARGET platform_fs)
+    target_link_libraries(${target} PRIVATE platform_fs)
+  endif()
 endfunction()
