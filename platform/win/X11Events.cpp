@@ -114,7 +114,11 @@ void RouteMouse(XEvent& ev, std::uint32_t message, int x, int y, int rootX, int 
     target = cap;
   }
   detail::RecordPtr r = detail::FindRecord(target);
-  if (!r || !r->enabled) return;
+  if (!r) return;
+  // A disabled window takes no input, nor do its children (the owner of a
+  // message box is disabled while the box is up).
+  for (detail::RecordPtr a = r; a; a = a->parent ? detail::FindRecord(a->parent) : nullptr)
+    if (!a->enabled) return;
   if (message == WM_LBUTTONUP && detail::g_swallowUp.exchange(0) == target) return;  // ended a hold
   WParam keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   if (message == WM_MOUSEMOVE && !(ev.xmotion.state & Button1Mask)) keys = 0;
