@@ -39,13 +39,19 @@ Placeholder Split(std::u16string_view inner) {
 }
 
 // Calls f(begin, end) for each placeholder of the text: begin at its "<",
-// end just past its ">". A "<" with no ">" after it is plain text.
+// end just past its ">". Placeholders live within one line: a "<" with no
+// ">" after it on the same line is plain text.
 template <class F>
 void ForEachPlaceholder(std::u16string_view text, F f) {
   std::size_t at = 0;
   while ((at = text.find(u'<', at)) != std::u16string_view::npos) {
     const std::size_t close = text.find(u'>', at + 1);
     if (close == std::u16string_view::npos) return;
+    const std::size_t lineEnd = text.find(u'\n', at + 1);
+    if (lineEnd < close) {
+      at = lineEnd + 1;
+      continue;
+    }
     f(at, close + 1);
     at = close + 1;
   }

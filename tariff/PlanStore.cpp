@@ -270,7 +270,10 @@ int PlanStore::Delete(int index) {
   xml.SetPositions(0, root, 0);
   while (!exact && xml.FindChild(u"profile")) {
     const Index profile = xml.ChildPos();
-    if (!ChildValue(xml, root, profile, u"name", text)) return 0;
+    if (!ChildValue(xml, root, profile, u"name", text)) {
+      if (folded) break;  // the visit would have stopped at that match
+      return 0;
+    }
     if (text == name) exact = profile;
     else if (!folded && plat::EqualsNoCase(text, name)) folded = profile;
     xml.SetPositions(0, root, profile);

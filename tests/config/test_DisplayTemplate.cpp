@@ -196,6 +196,21 @@ TEST_F(DisplayTemplateTest, OneLookUpPerConnectionAndTextAroundStays) {
   EXPECT_EQ(source_.connectionReads, 1);
 }
 
+// A "<" without its ">" on the same line is text; it must not swallow the
+// placeholders of the lines below.
+TEST_F(DisplayTemplateTest, PlaceholdersStayWithinTheirLine) {
+  source_.Add(u"CMNET", true).current = Record(now_, 10, 0, 1);
+  const struct {
+    const char16_t* text;
+    const char* expected;
+  } table[] = {
+      {u"价格 < 5\n<连接_CMNET_名称> x>", "价格 < 5\nCMNET x>"},
+      {u"a <\n<活动连接_名称>\n<b", "a <\nCMNET\n<b"},
+      {u"<连接_CMNET_名称\n>", "<连接_CMNET_名称\n>"},
+  };
+  for (const auto& c : table) EXPECT_EQ(Expand(c.text), c.expected) << U8(c.text);
+}
+
 TEST_F(DisplayTemplateTest, PlanFields) {
   TariffPlan flow;
   SetPlanText(flow.name, u"套餐");

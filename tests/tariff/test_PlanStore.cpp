@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -179,6 +182,76 @@ TEST_F(PlanStoreTest, DeleteFailsAndKeepsThePlanWhenTheFileCannotBeRead) {
   EXPECT_EQ(store.Add(Plan(u"b")), 0);
   EXPECT_EQ(store.Update(0, Plan(u"c")), 0);
   EXPECT_EQ(PlanText(store.GetByIndex(0).name), u"a");
+}
+
+// While the limit holds, no file can grow beyond a few bytes: every save
+// fails after the file has been read.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved_;
+    tight.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &tight);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(PlanStoreTest, AFailedSaveFailsTheChangeAndKeepsTheList) {
+  PlanStore store;
+  store.Open(kDir);
+  ASSERT_EQ(store.Add(Plan(u"a", {u"CMNET"})), 1);
+  ASSERT_EQ(store.Add(Plan(u"b")), 1);
+  {
+    FileSizeLimit limit;
+    EXPECT_EQ(store.Delete(0), 0);
+    EXPECT_EQ(store.Add(Plan(u"c")), 0);
+    EXPECT_EQ(store.Update(1, Plan(u"d")), 0);
+  }
+  ASSERT_EQ(store.Count(), 2);
+  EXPECT_EQ(PlanText(store.GetByIndex(0).name), u"a");
+  EXPECT_EQ(PlanText(store.GetByIndex(1).name), u"b");
+  EXPECT_EQ(store.SettlementDayOf(u"CMNET"), 1);
+}
+
+// The visit stops at the first name that matches ignoring case; a profile
+// without a name met before it fails the delete.
+TEST_F(PlanStoreTest, DeleteAndProfilesWithoutAName) {
+  const std::string nameless = "<profile><id>9</id></profile>";
+  const struct {
+    const char* what;
+    std::string profiles;
+    int result;
+    const char* fileAfter;
+  } table[] = {
+      {"nameless first", nameless + Profile(1, "X", ""), 0, nullptr},
+      {"nameless after a match", Profile(1, "X", "") + nameless, 1, "<profile><id>9</id></profile>"},
+  };
+  for (const auto& c : table) {
+    PlanStore store;
+    store.Open(kDir);
+    ASSERT_EQ(store.Add(Plan(u"x")), 1);
+    WriteFile("<profiles><count>2</count><default>0</default>" + c.profiles + "</profiles>");
+    EXPECT_EQ(store.Delete(0), c.result) << c.what;
+    EXPECT_EQ(store.Count(), 1 - c.result) << c.what;
+    if (c.fileAfter) {
+      std::string compact = ReadFile();
+      std::erase(compact, '\r');
+      std::erase(compact, '\n');
+      EXPECT_EQ(compact, std::string("<profiles><count>1</count><default>0</default>") + c.fileAfter +
+                             "</profiles>")
+          << c.what;
+    }
+    ASSERT_TRUE(plat::DeleteFile(kFile));
+  }
 }
 
 TEST_F(PlanStoreTest, DeleteOfAPlanMissingFromTheFileStillRemovesIt) {
