@@ -50,6 +50,9 @@ TEST(UnitCode, Conversions) {
       {300, 5, 300, true, 5},
       {kUnitB, 0.000000001, kUnitGB, true, 0.000000001},
       {kUnitB, -0.000000001, kUnitGB, true, -0.000000001},
+      // The band is open: its edges are converted.
+      {kUnitKB, 0.00000001, kUnitB, true, 0.00000001 * (1.0 / 1024) * 1024 * 1024},
+      {kUnitYuan, -0.00000001, kUnitLi, true, -0.00000001 * 10 * 10 * 10},
       // Different families fail and keep the value.
       {kUnitMB, 7, kUnitYuan, false, 7},
       {kUnitYuan, 7, kUnitSecond, false, 7},
