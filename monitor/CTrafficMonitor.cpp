@@ -4,6 +4,7 @@
 
 #include "monitor/CConnManager.h"
 #include "monitor/CDataCenter.h"
+#include "platform/base/Sync.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/net/ConnMgr.h"
@@ -57,15 +58,14 @@ CTrafficMonitor::~CTrafficMonitor() {
   std::free(statusBuffer_);
 }
 
-void CTrafficMonitor::StopThread() {
-  stop_.Set();
-  thread_.Stop(0);
-}
+void CTrafficMonitor::StopThread() { thread_.Stop(0); }
 
 std::uint32_t CTrafficMonitor::PollThread(void* self) {
   auto* monitor = static_cast<CTrafficMonitor*>(self);
   monitor->Poll();
-  monitor->stop_.Wait(kPollIntervalMs);
+  // The one-second wait belongs to the pass: a stop request is taken only
+  // after it, so passes never come closer than a second apart.
+  plat::Sleep(kPollIntervalMs);
   return 0;
 }
 

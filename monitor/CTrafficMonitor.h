@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "monitor/CVelCustomThread.h"
-#include "platform/base/Sync.h"
 
 class CDataCenter;
 
@@ -24,7 +23,8 @@ class CTrafficMonitor {
   // Manager's connections that belong to a destination network, then starts
   // the thread (unless `startThread` is false: tests call Poll themselves).
   explicit CTrafficMonitor(CDataCenter* dataCenter, PostFunction post = nullptr, bool startThread = true);
-  // Stops the thread and waits for its current pass.
+  // Stops the thread and waits for its current pass and the one-second wait
+  // after it.
   virtual ~CTrafficMonitor();
   CTrafficMonitor(const CTrafficMonitor&) = delete;
   CTrafficMonitor& operator=(const CTrafficMonitor&) = delete;
@@ -51,5 +51,4 @@ class CTrafficMonitor {
   CVelCustomThread thread_;
   CDataCenter* dataCenter_;
   PostFunction post_;
-  plat::Event stop_{true, false};  // cuts the one-second wait short when stopping
 };

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "history/CHistoryFile.h"
 #include "monitor/CDataCenter.h"
 #include "monitor/CTrafficMonitor.h"
 #include "platform/fs/DeviceFs.h"
+#include "platform/net/ConnMgr.h"
 #include "platform/net/NetBackend.h"
 #include "platform/net/NetBackendStore.h"
 #include "platform/net/NetSim.h"
@@ -251,6 +255,104 @@ TEST_F(MonitorTest, WithoutAnAddressTheFirstUpInterfaceCarriesTheSession) {
   Poll();
   EXPECT_EQ(dc_->GetInterfaceIndex(u"CMNET"), 6u);  // not loopback (1), not 2 or 3
   EXPECT_EQ(Slot(u"CMNET").received, 42u);
+}
+
+TEST_F(MonitorTest, InterfaceIsChosenOncePerSessionWithAnAddressAndEveryPassWithout) {
+  // With an address: the index found at the first sample stays, even when
+  // the address table later names another interface.
+  ASSERT_TRUE(NetSimAddConnection(u"A"));
+  ASSERT_TRUE(NetSimAddConnection(u"B"));
+  ASSERT_TRUE(NetSimConnect(u"A", Ip("10.0.0.5"), 5));
+  ASSERT_TRUE(NetSimSetCounters(5, 111, 11));
+  Start();
+  Poll();
+  ASSERT_EQ(dc_->GetInterfaceIndex(u"A"), 5u);
+  ASSERT_TRUE(NetSimConnect(u"A", Ip("10.0.0.5"), 8));
+  ASSERT_TRUE(NetSimSetCounters(8, 999, 99));
+  ASSERT_TRUE(NetSimSetCounters(5, 222, 22));
+  Poll();
+  EXPECT_EQ(dc_->GetInterfaceIndex(u"A"), 5u);
+  EXPECT_EQ(Slot(u"A").received, 222u);
+
+  // Without one: the first usable row is taken again on every pass.
+  ASSERT_TRUE(NetSimDisconnect(u"A"));
+  ASSERT_TRUE(NetSimRemoveInterface(5));
+  Poll();
+  NetSimInterface later;
+  later.index = 3;
+  later.operStatus = 2;  // down for now
+  ASSERT_TRUE(NetSimAddInterface(later));
+  ASSERT_TRUE(NetSimConnect(u"B", 0, 6));
+  ASSERT_TRUE(NetSimSetCounters(6, 60, 6));
+  ASSERT_TRUE(NetSimSetCounters(3, 30, 3));
+  Poll();
+  EXPECT_EQ(dc_->GetInterfaceIndex(u"B"), 6u);
+  EXPECT_EQ(Slot(u"B").received, 60u);
+  ASSERT_TRUE(NetSimSetOperStatus(3, 5));
+  Poll();
+  EXPECT_EQ(dc_->GetInterfaceIndex(u"B"), 3u);
+  EXPECT_EQ(Slot(u"B").received, 30u);
+}
+
+TEST_F(MonitorTest, FailedStatusQueryEndsThePassWithoutEffect) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.5"), 5));
+  ASSERT_TRUE(NetSimSetCounters(5, 500, 60));
+  Start();
+  ASSERT_EQ(Poll(), 1);
+
+  // The device state cannot be read: the Connection Manager fails.
+  std::filesystem::path state = std::filesystem::path(root_) / ".net" / "sim.state";
+  std::filesystem::rename(state, state.string() + ".away");
+  std::filesystem::create_directory(state);
+  std::vector<unsigned char> buffer(4096);
+  std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+  ASSERT_NE(ConnMgrQueryDetailedStatus(buffer.data(), &size), kConnMgrOk);
+  EXPECT_EQ(Poll(), 0);
+  EXPECT_EQ(dc_->IsSessionActive(u"CMNET"), 1);
+  EXPECT_EQ(Slot(u"CMNET").received, 500u);
+  EXPECT_TRUE(Committed(u"CMNET").empty());
+
+  // Readable again: the next pass carries on with the same session.
+  std::filesystem::remove(state);
+  std::filesystem::rename(state.string() + ".away", state);
+  ASSERT_TRUE(NetSimSetCounters(5, 800, 90));
+  EXPECT_EQ(Poll(), 1);
+  EXPECT_EQ(Slot(u"CMNET").received, 800u);
+  EXPECT_TRUE(Committed(u"CMNET").empty());
+  EXPECT_EQ(monitor_->bookmarkUpdates, 1);
+}
+
+std::mutex g_timesLock;
+std::vector<std::chrono::steady_clock::time_point> g_postTimes;
+bool RecordPost(std::uint32_t, std::uint32_t) {
+  std::lock_guard<std::mutex> hold(g_timesLock);
+  g_postTimes.push_back(std::chrono::steady_clock::now());
+  return true;
+}
+std::size_t PostCount() {
+  std::lock_guard<std::mutex> hold(g_timesLock);
+  return g_postTimes.size();
+}
+
+TEST_F(MonitorTest, ThreadPassesASecondApartAndStoppingWaitsOutTheSecond) {
+  using namespace std::chrono;
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.5"), 5));
+  g_postTimes.clear();
+  dc_ = std::make_unique<CDataCenter>(kProgramDir, kOwner);
+  auto monitor = std::make_unique<CTrafficMonitor>(dc_.get(), &RecordPost);
+  auto deadline = steady_clock::now() + seconds(10);
+  while (PostCount() < 2 && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_GE(PostCount(), 2u);
+  monitor.reset();
+  auto stopped = steady_clock::now();
+
+  std::lock_guard<std::mutex> hold(g_timesLock);
+  for (std::size_t i = 1; i < g_postTimes.size(); ++i)
+    EXPECT_GE(g_postTimes[i] - g_postTimes[i - 1], milliseconds(990)) << "pass " << i;
+  EXPECT_GE(stopped - g_postTimes.back(), milliseconds(990));  // the last pass's wait ran out
+  EXPECT_LE(g_postTimes.size(), 3u);
 }
 
 }  // namespace
