@@ -87,7 +87,8 @@ class HostBackend : public NetBackend {
     std::vector<NetHostSample> samples;
     if (!NetHostReadSamples(samples)) return false;
     Seed(samples);
-    Baselines(samples);  // a link that went down and up again starts afresh
+    std::vector<NetHostBaseline> baselines;
+    Baselines(samples, baselines);  // a link that went down and up again starts afresh
     out.clear();
     for (const auto& s : samples) {
       if (NetHostIsLoopback(s)) continue;
@@ -105,7 +106,10 @@ class HostBackend : public NetBackend {
   bool Interfaces(std::vector<NetInterfaceInfo>& out) override {
     std::vector<NetHostSample> samples;
     if (!NetHostReadSamples(samples)) return false;
-    std::vector<NetHostBaseline> baselines = Baselines(samples);
+    // Without the baselines every counter would read zero: no table at all
+    // is better (the monitor then keeps the figures it has).
+    std::vector<NetHostBaseline> baselines;
+    if (!Baselines(samples, baselines)) return false;
     out.clear();
     for (const auto& s : samples) {
       NetInterfaceInfo row;
@@ -115,13 +119,7 @@ class HostBackend : public NetBackend {
       row.mtu = s.mtu;
       row.speed = static_cast<std::uint32_t>(std::min<std::uint64_t>(s.speedMbps * 1000000, 0xFFFFFFFFu));
       row.operStatus = NetHostOperStatus(s);
-      auto b = std::find_if(baselines.begin(), baselines.end(), [&](const auto& x) { return x.name == s.name; });
-      // Only a connection that is up has counters; the others read zero,
-      // as a dial-up interface that does not exist yet would.
-      if (b != baselines.end() && b->up && NetHostIsConnected(s)) {
-        row.inOctets = NetHostRelative(s.rxBytes, b->rxBytes);
-        row.outOctets = NetHostRelative(s.txBytes, b->txBytes);
-      }
+      NetHostRowCounters(s, baselines, row.inOctets, row.outOctets);
       out.push_back(std::move(row));
     }
     return true;
@@ -186,21 +184,21 @@ class HostBackend : public NetBackend {
     }
   }
 
-  // The baselines for these samples; the device state is written only when
-  // a connection came up or went down.
-  std::vector<NetHostBaseline> Baselines(const std::vector<NetHostSample>& samples) {
+  // The baselines for these samples; false when the device state cannot be
+  // read. The state is written only when a connection came up or went down.
+  bool Baselines(const std::vector<NetHostSample>& samples, std::vector<NetHostBaseline>& baselines) {
     std::string path = NetStatePath(kStateFile);
     std::string text;
-    if (path.empty() || !NetReadStateFile(path, text)) return {};
-    std::vector<NetHostBaseline> baselines = ParseBaselines(text);
-    if (!NetHostApplyBaselines(samples, baselines)) return baselines;
+    if (path.empty() || !NetReadStateFile(path, text)) return false;
+    baselines = ParseBaselines(text);
+    if (!NetHostApplyBaselines(samples, baselines)) return true;
     NetStateLock lock;
-    if (!lock.Held() || !NetReadStateFile(path, text)) return baselines;
+    if (!lock.Held() || !NetReadStateFile(path, text)) return true;
     // Another process may have started these baselines first: apply to its.
     baselines = ParseBaselines(text);
     NetHostApplyBaselines(samples, baselines);
     NetReplaceStateFile(path, SerializeBaselines(baselines));
-    return baselines;
+    return true;
   }
 
   std::mutex lock_;

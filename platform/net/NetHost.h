@@ -2,7 +2,8 @@
 // interface row, every one that is not loopback a connection named after it.
 // A connection is connected while its interface is up and running with an
 // IPv4 address. Octet counters count from the moment the connection came up
-// (as a dial-up interface created with the session would), wrapping at 2^32;
+// (as a dial-up interface created with the session would), wrapping at 2^32,
+// and keep the last session's figures while it is down;
 // those moments are device state (ROOT/.net/host.state) so that every
 // process reports the same figures.
 //
@@ -56,6 +57,13 @@ std::uint32_t NetHostOperStatus(const NetHostSample& s);
 bool NetHostApplyBaselines(const std::vector<NetHostSample>& samples, std::vector<NetHostBaseline>& baselines);
 // A counter relative to its baseline, wrapped at 2^32.
 std::uint32_t NetHostRelative(std::uint64_t now, std::uint64_t base);
+// The octet counters of an interface row, given the baselines already
+// applied to this sample: relative to the connection's last coming up, also
+// once it has gone down again (a status read a moment before the link
+// dropped must not be followed by zeros); zero for an interface that has no
+// baseline or is not the one the baseline was taken on.
+void NetHostRowCounters(const NetHostSample& s, const std::vector<NetHostBaseline>& baselines,
+                        std::uint32_t& inOctets, std::uint32_t& outOctets);
 
 // /sys/class/net and getifaddrs. False when the machine's interfaces cannot
 // be listed.

@@ -153,4 +153,13 @@ std::uint32_t NetHostRelative(std::uint64_t now, std::uint64_t base) {
   return static_cast<std::uint32_t>(now - base);
 }
 
+void NetHostRowCounters(const NetHostSample& s, const std::vector<NetHostBaseline>& baselines,
+                        std::uint32_t& inOctets, std::uint32_t& outOctets) {
+  inOctets = outOctets = 0;
+  auto b = std::find_if(baselines.begin(), baselines.end(), [&](const auto& x) { return x.name == s.name; });
+  if (b == baselines.end() || b->index != s.index || s.rxBytes < b->rxBytes || s.txBytes < b->txBytes) return;
+  inOctets = NetHostRelative(s.rxBytes, b->rxBytes);
+  outOctets = NetHostRelative(s.txBytes, b->txBytes);
+}
+
 }  // namespace plat

@@ -69,6 +69,36 @@ TEST(NetHostBaselines, RelativeCountersWrapAt4GiB) {
   EXPECT_EQ(NetHostRelative(0xFFFFFFFFull + 400, 0), 399u);
 }
 
+TEST(NetHostBaselines, RowCountersKeepTheSessionUntilTheLinkComesUpAgain) {
+  struct Step {
+    const char* what;
+    bool up;
+    std::uint32_t index;
+    std::uint64_t rx, tx;
+    std::uint32_t in, out;
+  };
+  const Step steps[] = {
+      {"never up: no counters", false, 2, 100, 100, 0, 0},
+      {"comes up: counted from here", true, 2, 1000, 2000, 0, 0},
+      {"traffic", true, 2, 4000, 2500, 3000, 500},
+      // A pass that saw the connection connected may read the table just
+      // after the link dropped: it must not read zeros.
+      {"link down: the session's figures stay", false, 2, 4100, 2600, 3100, 600},
+      {"up again: a new session from zero", true, 2, 4200, 2700, 0, 0},
+      {"past 4 GiB: wraps", true, 2, 4200 + (1ull << 32) + 7, 2700, 7, 0},
+      {"gone down and made anew on another index", false, 9, 50, 50, 0, 0},
+  };
+  std::vector<NetHostBaseline> baselines;
+  for (const auto& s : steps) {
+    NetHostSample sample = Sample("veth0", s.index, s.up, 0x0100000A, s.rx, s.tx);
+    NetHostApplyBaselines({sample}, baselines);
+    std::uint32_t in = 1, out = 1;
+    NetHostRowCounters(sample, baselines, in, out);
+    EXPECT_EQ(in, s.in) << s.what;
+    EXPECT_EQ(out, s.out) << s.what;
+  }
+}
+
 TEST(NetHostSamples, LoopbackIsARowButNeverAConnection) {
   std::vector<NetHostSample> samples;
   ASSERT_TRUE(NetHostReadSamples(samples));
