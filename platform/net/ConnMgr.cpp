@@ -18,6 +18,11 @@ namespace {
 
 std::mutex g_handleLock;
 std::set<ConnMgrConnection*> g_handles;  // live handles; a stale one is refused
+bool g_haveRequest = false;  // the last dial request, under g_handleLock
+ConnMgrConnectionInfo g_lastRequest;
+std::uint32_t g_lastTimeout = 0;
+bool g_haveRelease = false;
+std::int32_t g_lastCache = 0;
 
 constexpr std::size_t Align8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 
@@ -133,7 +138,13 @@ std::uint32_t ConnMgrQueryDetailedStatus(void* buffer, std::uint32_t* size) {
 
 std::uint32_t ConnMgrEstablishConnectionSync(const ConnMgrConnectionInfo* info, ConnHandle* handle,
                                             std::uint32_t timeoutMs, std::uint32_t* status) {
-  (void)timeoutMs;  // both networks answer (or give up) well within the phone's time-outs
+  // Both networks answer (or give up) well within the phone's time-outs.
+  if (info) {
+    std::lock_guard<std::mutex> hold(g_handleLock);
+    g_lastRequest = *info;
+    g_lastTimeout = timeoutMs;
+    g_haveRequest = true;
+  }
   if (status) *status = kConnStatusUnknown;
   if (!info || !handle || info->cbSize != sizeof(ConnMgrConnectionInfo) ||
       !(info->dwParams & kConnParamGuidDestNet))
@@ -153,15 +164,30 @@ std::uint32_t ConnMgrEstablishConnectionSync(const ConnMgrConnectionInfo* info, 
   return kConnMgrOk;
 }
 
+bool ConnMgrLastRequestForTest(ConnMgrConnectionInfo& info, std::uint32_t& timeoutMs) {
+  std::lock_guard<std::mutex> hold(g_handleLock);
+  if (!g_haveRequest) return false;
+  info = g_lastRequest;
+  timeoutMs = g_lastTimeout;
+  return true;
+}
+
 std::uint32_t ConnMgrReleaseConnection(ConnHandle handle, std::int32_t cache) {
-  (void)cache;
   {
     std::lock_guard<std::mutex> hold(g_handleLock);
+    g_lastCache = cache;
+    g_haveRelease = true;
     if (!handle || !g_handles.erase(handle)) return kConnMgrInvalidArg;
   }
   bool ok = CurrentNetBackend().Release(handle->name);
   delete handle;
   return ok ? kConnMgrOk : kConnMgrFail;
+}
+
+bool ConnMgrLastReleaseForTest(std::int32_t& cache) {
+  std::lock_guard<std::mutex> hold(g_handleLock);
+  cache = g_lastCache;
+  return g_haveRelease;
 }
 
 void ConnMgrStart() { CurrentNetBackend().Start(); }

@@ -109,9 +109,15 @@ using ConnHandle = ConnMgrConnection*;
 std::uint32_t ConnMgrEstablishConnectionSync(const ConnMgrConnectionInfo* info, ConnHandle* handle,
                                             std::uint32_t timeoutMs, std::uint32_t* status);
 
+// The record and time-out of this process's last call above, as given;
+// false before any call. For the tests of the callers.
+bool ConnMgrLastRequestForTest(ConnMgrConnectionInfo& info, std::uint32_t& timeoutMs);
+
 // Releases a handle from ConnMgrEstablishConnectionSync. A non-zero cache
 // value keeps nothing open on this device: the connection is hung up.
 std::uint32_t ConnMgrReleaseConnection(ConnHandle handle, std::int32_t cache);
+// The cache value of this process's last release; false before any.
+bool ConnMgrLastReleaseForTest(std::int32_t& cache);
 
 // The Connection Manager service coming up: the host network registers the
 // machine's interfaces as connections in the registry. Called by every entry

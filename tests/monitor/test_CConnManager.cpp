@@ -92,6 +92,43 @@ TEST_F(CConnManagerTest, FindsTheProviderInEveryLayout) {
   }
 }
 
+TEST_F(CConnManagerTest, SearchOrderAndFallbacks) {
+  const std::u16string comm = u"Comm\\ConnMgr", soft = u"Software\\Microsoft\\ConnMgr";
+  const std::u16string name510(510, u'p'), name511(511, u'q');
+  struct Case {
+    const char* what;
+    std::u16string first, second;  // keys holding a "Connections\\<name>" subkey, in this order
+    const char16_t* expected;      // the first connection found, or null
+  } cases[] = {
+      {"Software is not tried when Comm opens", comm + u"\\Other", soft + u"\\Providers\\{A}", nullptr},
+      {"depth first, in enumeration order", comm + u"\\Providers\\{A}\\X", comm + u"\\Providers\\{B}",
+       u"One"},
+      {"a name of 510 characters is read", comm + u"\\Providers\\" + name510, comm + u"\\Providers\\{B}", u"One"},
+      {"a longer name is skipped", comm + u"\\Providers\\" + name511, comm + u"\\Providers\\{B}", u"Two"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Set(c.first + u"\\Connections\\One", u"DestId", kInternet);
+    Set(c.second + u"\\Connections\\Two", u"DestId", kInternet);
+    CConnManager cm;
+    EXPECT_EQ(Name(cm, 0), c.expected ? c.expected : u"<end>");
+  }
+
+  // The subkey's name is compared ignoring case; the destinations have a
+  // fallback of their own.
+  TearDown();
+  SetUp();
+  Set(comm + u"\\Providers\\{A}\\CONNECTIONS\\CMNET", u"DestId", kInternet);
+  Set(soft + u"\\Destinations\\Internet", u"DestId", kInternet);
+  CConnManager cm;
+  EXPECT_EQ(Name(cm, 0), u"CMNET");
+  EXPECT_TRUE(cm.IsInDestination(u"CMNET"));
+  Set(comm + u"\\Destinations\\WAP", u"DestId", u"{other}");
+  EXPECT_FALSE(cm.IsInDestination(u"CMNET"));  // the first path opens: the second is not read
+}
+
 TEST_F(CConnManagerTest, EmptyRegistryAndSmallBuffersFailCleanly) {
   CConnManager none;
   EXPECT_EQ(Name(none, 0), u"<end>");
@@ -135,6 +172,34 @@ TEST_F(CConnManagerTest, LowerCaseGuidDialsTheSameConnection) {
   // The phone's little-endian memory layout.
   const std::uint8_t head[8] = {0x3D, 0x2C, 0x1B, 0x0A, 0x5F, 0x4E, 0x71, 0x60};
   EXPECT_EQ(std::memcmp(&guid, head, 8), 0);
+}
+
+TEST_F(CConnManagerTest, DialRequestIsTheUserInteractiveExclusiveRecord) {
+  Guid guid;
+  ASSERT_TRUE(CConnManager::ParseGuid(kUpper, guid));
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET", &guid));
+  CConnManager cm;
+  ConnHandle h = cm.Connect(u"CMNET");
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(cm.Release(h));
+  std::int32_t cache = 0;
+  ASSERT_TRUE(ConnMgrLastReleaseForTest(cache));
+  EXPECT_EQ(cache, 1);
+
+  ConnMgrConnectionInfo info;
+  std::uint32_t timeout = 0;
+  ASSERT_TRUE(ConnMgrLastRequestForTest(info, timeout));
+  EXPECT_EQ(timeout, 30000u);
+  // The whole 64-byte record, byte by byte: size, destination-network GUID
+  // given, no flags, user-interactive priority, exclusive, enabled, the GUID
+  // in its memory layout, and no window, message, cost, bandwidth or latency.
+  const std::uint8_t expected[64] = {
+      64, 0, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,  0x00, 0x80, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,
+      0x3D, 0x2C, 0x1B, 0x0A, 0x5F, 0x4E, 0x71, 0x60, 0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9,
+  };
+  std::uint8_t actual[64];
+  std::memcpy(actual, &info, sizeof actual);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(actual[i], expected[i]) << "byte " << i;
 }
 
 TEST_F(CConnManagerTest, MalformedGuidIsRefusedWithoutDialling) {
