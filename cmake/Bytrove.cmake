@@ -88,6 +88,13 @@ function(bytrove_folder_tests prefix)
     get_filename_component(stem ${test} NAME_WE)
     string(REGEX REPLACE "^test_" "" stem ${stem})
     bytrove_test(${prefix}_${stem} SOURCES ${test} DEPS ${deps})
+    # Tests that draw on the shared X display take it for themselves, so
+    # taps, focus and screenshots of two programs never collide.
+    file(READ ${test} text)
+    string(FIND "${text}" "DISPLAY" uses_display)
+    if(uses_display GREATER -1)
+      set_tests_properties(${prefix}_${stem} PROPERTIES LABELS display RESOURCE_LOCK x_display)
+    endif()
   endforeach()
 endfunction()
 

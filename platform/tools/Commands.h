@@ -30,6 +30,9 @@ struct CommandGroup {
   const char* summary;
   const Subcommand* subcommands;
   std::size_t count;
+  // The subcommand that runs when the word after the group names none of
+  // them; that word is then its first argument ("screenshot FILE").
+  const char* fallback = nullptr;
 };
 
 // The groups; each is defined in its own file.

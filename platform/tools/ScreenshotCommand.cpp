@@ -45,8 +45,8 @@ const Subcommand kSubcommands[] = {
 }  // namespace
 
 const CommandGroup& ScreenshotCommands() {
-  static const CommandGroup group{"screenshot", "pictures of the device screen", kSubcommands,
-                                  sizeof kSubcommands / sizeof kSubcommands[0]};
+  static const CommandGroup group{"screenshot", "pictures of the device screen (\"screenshot FILE\" saves)",
+                                  kSubcommands, sizeof kSubcommands / sizeof kSubcommands[0], "save"};
   return group;
 }
 

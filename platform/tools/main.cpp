@@ -58,6 +58,11 @@ int Main(int argc, char** argv) {
     for (std::size_t i = 0; i < g.count; ++i) {
       if (std::strcmp(g.subcommands[i].name, argv[2]) == 0) return g.subcommands[i].run(Args(argv + 3, argv + argc));
     }
+    if (g.fallback && argv[2][0] != '-') {
+      for (std::size_t i = 0; i < g.count; ++i) {
+        if (std::strcmp(g.subcommands[i].name, g.fallback) == 0) return g.subcommands[i].run(Args(argv + 2, argv + argc));
+      }
+    }
     std::fprintf(stderr, "bytrove-device: %s has no subcommand '%s'; see bytrove-device %s --help\n", g.name, argv[2],
                  g.name);
     return kUsage;
