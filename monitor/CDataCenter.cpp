@@ -29,9 +29,11 @@ CDataCenter::CDataCenter(const char16_t* programDir, std::uint32_t owner, const 
   favourites_->Open((ProgramDir() + u"Favourite.xml").c_str());
   myFavourites_->Open((ProgramDir() + u"MyFavourite.xml").c_str());
 #endif
+  lock_.emplace();
 }
 
 CDataCenter::~CDataCenter() {
+  lock_.reset();
 #ifdef BYTROVE_MODEL_HAS_PLANS
   delete plans_;
 #endif
@@ -67,17 +69,17 @@ void CDataCenter::RoundingUnits(std::uint32_t& flowUnit, std::uint32_t& timeUnit
 }
 
 int CDataCenter::GetConnectionCount() {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   return static_cast<int>(connections_.size());
 }
 
 void CDataCenter::RemoveAllConnections() {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   connections_.clear();
 }
 
 int CDataCenter::AddConnection(const char16_t* name) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   if (!name || !*name) return 0;
   if (Find(name)) return 1;
   connections_.emplace_back(name, HistoryDir());
@@ -88,12 +90,12 @@ int CDataCenter::AddConnection(const char16_t* name) {
 }
 
 int CDataCenter::HasConnection(const char16_t* name) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   return Find(name) ? 1 : 0;
 }
 
 int CDataCenter::GetConnectionName(int index, char16_t* buffer, int capacity) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= connections_.size()) return 0;
   const CConnStat& stat = *std::next(connections_.begin(), index);
   const int needed = static_cast<int>(stat.name.size()) + 1;
@@ -105,14 +107,14 @@ int CDataCenter::GetConnectionName(int index, char16_t* buffer, int capacity) {
 }
 
 int CDataCenter::IsSessionActive(const char16_t* name) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   return stat ? static_cast<int>(stat->active) : 0;
 }
 
 int CDataCenter::GetCurrentSession(const char16_t* name, HistoryRecord* record, std::uint32_t* ipAddress,
                                    std::uint32_t* lastDelta) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   if (!stat) return 0;
   if (record) *record = stat->current;
@@ -122,7 +124,7 @@ int CDataCenter::GetCurrentSession(const char16_t* name, HistoryRecord* record, 
 }
 
 int CDataCenter::GetLastSession(const char16_t* name, HistoryRecord* record) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   if (!stat || !record) return 0;
   *record = stat->LastSession();
@@ -130,7 +132,7 @@ int CDataCenter::GetLastSession(const char16_t* name, HistoryRecord* record) {
 }
 
 int CDataCenter::GetDayTotals(const char16_t* name, HistoryRecord* record) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   if (!stat || !record) return 0;
   *record = stat->DayTotals(record->start);
@@ -138,7 +140,7 @@ int CDataCenter::GetDayTotals(const char16_t* name, HistoryRecord* record) {
 }
 
 int CDataCenter::GetMonthTotals(const char16_t* name, HistoryRecord* record, int settlementDay) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   if (!name || !*name || settlementDay < 1 || settlementDay > 31 || !record) return 0;
   CConnStat* stat = Find(name);
   if (!stat) return 0;
@@ -147,13 +149,13 @@ int CDataCenter::GetMonthTotals(const char16_t* name, HistoryRecord* record, int
 }
 
 std::uint32_t CDataCenter::GetInterfaceIndex(const char16_t* name) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   return stat ? stat->ifIndex : 0;
 }
 
 int CDataCenter::SetInterfaceIndex(const char16_t* name, std::uint32_t index) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   if (!stat) return 0;
   stat->ifIndex = index;
@@ -161,7 +163,7 @@ int CDataCenter::SetInterfaceIndex(const char16_t* name, std::uint32_t index) {
 }
 
 int CDataCenter::StartSession(const char16_t* name, std::int64_t start, std::uint32_t ipAddress) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   if (!stat) return 0;
   stat->StartSession(start, ipAddress);
@@ -171,7 +173,7 @@ int CDataCenter::StartSession(const char16_t* name, std::int64_t start, std::uin
 // Only an open session is updated or closed: an idle record has nothing to
 // write, and closing it would commit a rounded empty session that never was.
 int CDataCenter::UpdateSession(const char16_t* name, std::uint32_t received, std::uint32_t sent) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   if (!stat || !stat->active) return 0;
   stat->UpdateSession(received, sent);
@@ -179,7 +181,7 @@ int CDataCenter::UpdateSession(const char16_t* name, std::uint32_t received, std
 }
 
 int CDataCenter::EndSession(const char16_t* name) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CConnStat* stat = Find(name);
   if (!stat || !stat->active) return 0;
   std::uint32_t flowUnit = 0, timeUnit = 0;
@@ -189,57 +191,57 @@ int CDataCenter::EndSession(const char16_t* name) {
 }
 
 void CDataCenter::GetSettings(SettingsRecord& record) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::GetSettings(record);
 }
 
 void CDataCenter::SetSettings(const SettingsRecord& record) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetSettings(record);
 }
 
 void CDataCenter::SetWorkDir(const char16_t* workDir) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetWorkDir(workDir);
 }
 
 void CDataCenter::SetNotifyIcon(std::int32_t visible) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetNotifyIcon(visible);
 }
 
 void CDataCenter::SetNotification(std::int32_t visible, std::int32_t position) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetNotification(visible, position);
 }
 
 void CDataCenter::SetFavourite(std::int32_t visible, std::int32_t autoDownload) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetFavourite(visible, autoDownload);
 }
 
 void CDataCenter::SetMonitor(std::int32_t flowIntelVisible, std::int32_t flowIntel,
                              std::int32_t onlineIntelVisible, std::int32_t onlineIntel) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetMonitor(flowIntelVisible, flowIntel, onlineIntelVisible, onlineIntel);
 }
 
 void CDataCenter::SetTodayVisible(std::int32_t visible) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetTodayVisible(visible);
 }
 
 void CDataCenter::SetToday(std::int32_t visible, const TodayList& items) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetToday(visible, items);
 }
 
 void CDataCenter::SetMainShow(const MainShowList& items) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetMainShow(items);
 }
 
 void CDataCenter::SetStartWithSystem(std::int32_t on) {
-  plat::ScopedLock hold(lock_);
+  plat::ScopedLock hold(*lock_);
   CSettings::SetStartWithSystem(on);
 }

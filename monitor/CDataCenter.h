@@ -7,7 +7,8 @@
 //
 // Construction order: settings, bookmarks ("Favourite.xml"), my bookmarks
 // ("MyFavourite.xml"), the empty table, the plans ("profile.xml"); then the
-// two bookmark files are loaded. Destruction runs in reverse.
+// two bookmark files are loaded and the lock is set up last. Destruction runs
+// in reverse: the lock goes first.
 //
 // The plan store (tariff/PlanStore.h, class PlanStore) and the bookmark
 // lists (online/CVelFavourite.h, class CVelFavourite) are built in
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 
 #include "config/CSettings.h"
@@ -36,8 +38,8 @@ class CDataCenter : public CSettings {
   CDataCenter(const CDataCenter&) = delete;
   CDataCenter& operator=(const CDataCenter&) = delete;
 
-  void Lock() { lock_.Enter(); }
-  void Unlock() { lock_.Leave(); }
+  void Lock() { lock_->Enter(); }
+  void Unlock() { lock_->Leave(); }
   std::uint32_t OwnerWindow() const { return owner_; }
 
   // The statistics table. Names compare ignoring letter case; a null name or
@@ -90,7 +92,7 @@ class CDataCenter : public CSettings {
   std::u16string HistoryDir() const;
 
   std::uint32_t owner_;
-  plat::CriticalSection lock_;
+  std::optional<plat::CriticalSection> lock_;  // set up last, gone first
   CVelFavourite* favourites_ = nullptr;    // owned
   CVelFavourite* myFavourites_ = nullptr;  // owned
   std::list<CConnStat> connections_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/CXmlStore.h"
 #include "platform/base/Text.h"
@@ -92,6 +93,8 @@ TEST_F(SettingsTest, FirstRunUsesDefaultsAndWritesOnlyTheShortcut) {
   std::u16string target;
   ASSERT_TRUE(plat::ShReadShortcut(kShortcut, target));
   EXPECT_EQ(target, u"\"\\Program Files\\Bytrove\\Bytrove.exe\" -minize");
+  // The phone's shortcut text: the target's length, "#", the target.
+  EXPECT_EQ(ReadBytes(kShortcut), "44#\"\\Program Files\\Bytrove\\Bytrove.exe\" -minize");
   EXPECT_FALSE(plat::FileExists(kSetup));
   EXPECT_FALSE(plat::FileExists(kToday));
 }
@@ -182,6 +185,37 @@ TEST_F(SettingsTest, ListsRoundTripThroughTheirFiles) {
   ASSERT_EQ(third.TodayItems().size(), 1u);  // the default again, not stored
   EXPECT_EQ(third.TodayItems()[0], CSettings::DefaultTodayItem());
   EXPECT_EQ(ReadBytes(kToday).find("Item"), std::string::npos);
+}
+
+// Storing a record writes its groups in a fixed order; on a first run each
+// group is appended to a new setup.xml, so the file shows that order. The
+// default Today item, in memory until then, is stored with the Today items.
+TEST_F(SettingsTest, StoringARecordWritesTheGroupsInOrder) {
+  CSettings s(kDir);
+  TodayList today;
+  MainShowList mainShow = {{1, u"GPRS", u"GPRS"}};
+  SettingsRecord r;
+  r.todayItems = &today;
+  s.GetSettings(r);
+  r.mainShow = &mainShow;
+  r.notificationPosition = 30;
+  s.SetSettings(r);
+
+  CXmlStore xml;
+  ASSERT_TRUE(xml.LoadFile(kSetup));
+  std::vector<std::u16string> names;
+  while (xml.FindChild()) names.push_back(xml.ChildName());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"WorkDir", u"NotifyIcon", u"Favourite", u"Monitor", u"Today",
+                                                u"MainShow", u"Notification"}));
+  EXPECT_EQ(Stored(kSetup, u"Notification", u"Position"), u"30");
+  EXPECT_EQ(Stored(kSetup, u"Monitor", u"OnlineIntel"), u"60");
+  EXPECT_EQ(Stored(kSetup, u"Today", u"Visible"), u"1");
+  EXPECT_EQ(Stored(kToday, u"Item", u"Name"), u"活动连接");
+
+  CSettings again(kDir);
+  EXPECT_EQ(again.MainShow(), mainShow);
+  EXPECT_EQ(again.TodayItems(), TodayList{CSettings::DefaultTodayItem()});
+  EXPECT_EQ(again.StartWithSystem(), 1);
 }
 
 TEST_F(SettingsTest, MalformedFileIsReplacedByTheWrittenGroup) {

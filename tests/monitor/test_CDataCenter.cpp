@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "history/CHistoryFile.h"
+#include "platform/base/Sync.h"
 #include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -148,12 +151,19 @@ TEST_F(DataCenterTest, EmptySessionIsStoredAsOneUnitEach) {
   dc.StartSession(u"GPRS", plat::Now(), 0);
   dc.UpdateSession(u"GPRS", 300, 1);
   dc.EndSession(u"GPRS");
+  // The time unit is read as the settings report it: always one minute,
+  // whatever is stored.
+  dc.SetMonitor(1, 512, 1, 0);
+  dc.StartSession(u"GPRS", plat::Now(), 0);
+  dc.EndSession(u"GPRS");
   const auto all = Committed(u"GPRS");
-  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].received, 1024u);
   EXPECT_EQ(all[0].online, 60u);
   EXPECT_EQ(all[1].received, 300u);
   EXPECT_EQ(all[1].online, 0u);
+  EXPECT_EQ(all[2].received, 512u);
+  EXPECT_EQ(all[2].online, 60u);
 }
 
 TEST_F(DataCenterTest, NamesIgnoreCaseAndTheNameBufferRule) {
@@ -343,6 +353,26 @@ TEST_F(DataCenterTest, KilledDuringASessionLosesNothingButTheLastSecond) {
   HistoryRecord after;
   History(u"GPRS").ReadCurrent(after);
   EXPECT_EQ(after, HistoryRecord());
+}
+
+// One re-entrant lock: its holder may call every operation again, while
+// another thread waits for the last Unlock.
+TEST_F(DataCenterTest, LockIsReentrantAndHoldsOffOtherThreads) {
+  CDataCenter dc(kDir, 0);
+  dc.Lock();
+  dc.Lock();
+  EXPECT_EQ(dc.AddConnection(u"GPRS"), 1);
+  EXPECT_EQ(dc.GetConnectionCount(), 1);
+  std::atomic<int> seen{-1};
+  std::thread reader([&] { seen = dc.HasConnection(u"gprs"); });
+  plat::Sleep(50);
+  EXPECT_EQ(seen, -1);
+  dc.Unlock();
+  plat::Sleep(20);
+  EXPECT_EQ(seen, -1);
+  dc.Unlock();
+  reader.join();
+  EXPECT_EQ(seen, 1);
 }
 
 TEST_F(DataCenterTest, WorkDirectoryWithoutFinalSeparatorHoldsTheFiles) {

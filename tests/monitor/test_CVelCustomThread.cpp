@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "platform/base/Sync.h"
 
@@ -42,6 +43,41 @@ TEST(VelCustomThread, FinishedBitEndsWithLowTwelveBits) {
   ASSERT_TRUE(t.GetExitCode(code));
   EXPECT_EQ(code, 0xFFFu);
   EXPECT_EQ(job.calls, 2);
+}
+
+// Only bit 0x1000 ends the loop; the exit code is then the low 12 bits,
+// whatever else the code holds.
+struct Script {
+  std::vector<std::uint32_t> results;
+  std::atomic<std::size_t> calls{0};
+};
+
+std::uint32_t Play(void* user) {
+  auto* script = static_cast<Script*>(user);
+  return script->results[script->calls++];
+}
+
+TEST(VelCustomThread, OnlyTheFinishedBitEndsTheLoop) {
+  const struct {
+    std::vector<std::uint32_t> results;
+    std::uint32_t exitCode;
+  } cases[] = {
+      {{0x1000}, 0},
+      {{0x3005}, 5},
+      {{0x0FFF, 0x2000, 0x8001, 0xF1234}, 0x234},
+      {{0xFFFFEFFF, 0xFFFFFFFF}, 0xFFF},
+  };
+  for (const auto& c : cases) {
+    Script script;
+    script.results = c.results;
+    CVelCustomThread t;
+    ASSERT_TRUE(t.Start(Play, &script, true));
+    ASSERT_TRUE(t.Wait(plat::kInfinite));
+    std::uint32_t code = 0;
+    ASSERT_TRUE(t.GetExitCode(code));
+    EXPECT_EQ(code, c.exitCode) << c.results.back();
+    EXPECT_EQ(script.calls, c.results.size());
+  }
 }
 
 TEST(VelCustomThread, StopEndsWithStopCodeAfterCurrentCall) {
@@ -132,6 +168,9 @@ std::uint32_t Hang(void* user) {
 
 TEST(VelCustomThread, TerminatedThreadOutlivesItsOwnerSafely) {
   static plat::Event finished(true, false);  // outlives the detached thread
+  finished.Reset();  // the test may run again in the same process
+  gHangCalls = 0;
+  gSawAbandoned = false;
   auto job = std::make_shared<HungJob>();
   job->finished = &finished;
   HungJob* raw = job.get();
