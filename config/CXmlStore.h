@@ -94,7 +94,11 @@ class CXmlStore {
   std::u16string ElementName() const;
   std::u16string ChildName() const;
 
-  // Edits. Names that are not well-formed names are refused (false).
+  // Edits. False when there is nothing to edit (no current element for
+  // SetAttribute, no current child for SetChildText, nothing current for
+  // RemoveElement or for AppendElement with kAsChild), for a name the parser
+  // would not read back whole, and for SetAttribute on a tag whose quotes do
+  // not pair up (it would read differently afterwards).
   bool AppendElement(std::u16string_view name, std::u16string_view value = {}, int flags = 0);
   bool SetAttribute(std::u16string_view name, std::u16string_view value, Position at = kCurrent);
   bool SetAttribute(std::u16string_view name, int number, Position at = kCurrent);
