@@ -51,7 +51,6 @@ class ComboBox : public Control {
   std::vector<Item> items_;
   int sel_ = CB_ERR;
   Hwnd dropped_ = 0;
-  bool closeRequested_ = false;
 };
 
 }  // namespace plat

@@ -14,7 +14,7 @@ class ComboPopup : public WindowObject {
   explicit ComboPopup(ComboBox& owner) : owner_(owner) {}
   bool Open(const Rect& screenRect);
   int Choice() const { return choice_; }
-  bool Done() const { return done_; }
+  const bool& Done() const { return done_; }
   void Close(int choice);
 
  protected:

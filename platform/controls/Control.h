@@ -48,6 +48,8 @@ class Control : public WindowObject {
   // Hands a key on to the parent (see above). Returns true when it went.
   bool ForwardKey(std::uint32_t vk);
 
+  // Enabled and visible: the condition of every WantsFocus.
+  bool CanFocus() const;
   void Redraw();
   // Common drawing: the sunken frame of edits and lists, the focus mark.
   void DrawFrame(Painter& p, const Rect& r, bool focused);

@@ -7,8 +7,8 @@
 //   - creates the template's controls (SetTemplate), then sends
 //     WM_INITDIALOG; OnInitDialog returning true puts the focus on the first
 //     control that takes it;
-//   - WM_COMMAND IDOK / IDCANCEL call OnOK / OnCancel, which end a modal
-//     dialog with that id; other commands reach OnCommand;
+//   - WM_COMMAND IDOK / IDCANCEL with code 0 (soft key, menu, button) call
+//     OnOK / OnCancel, which end a modal dialog with that id;
 //   - Tab and Down move the focus to the next control that takes it, Up to
 //     the previous one (WM_NEXTDLGCTL does the same); F1 / F2 press the
 //     menu bar's soft keys; Return is IDOK, Escape IDCANCEL;
@@ -94,6 +94,8 @@ class Dialog : public WindowObject {
   static Rect DialogArea();
   // Creates the window and its controls and sends WM_INITDIALOG.
   bool CreateDialogWindow(Hwnd parent, const Rect& rect, std::uint32_t style);
+  // Puts the focus on the first control when OnInitDialog asked for it.
+  void SetInitialFocus();
 
  private:
   std::u16string title_;
@@ -102,6 +104,7 @@ class Dialog : public WindowObject {
   Hwnd menuBar_ = 0;
   bool modal_ = false;
   bool ended_ = false;
+  bool initFocus_ = true;
   int result_ = -1;
 };
 

@@ -15,6 +15,8 @@ class PropertySheet;
 
 class PropertyPage : public Dialog {
  public:
+  PropertyPage() = default;
+  ~PropertyPage() override;  // leaves its sheet
   PropertySheet* GetSheet() const { return sheet_; }
   // Whether the page has been shown (its window exists).
   bool WasShown() const { return GetHwnd() != 0; }

@@ -7,7 +7,7 @@
 // shown so far, then the sheet ends with IDOK. IDCANCEL: PSN_QUERYCANCEL to
 // the current page, PSN_RESET to the pages shown, end with IDCANCEL. Modal
 // with DoModal; modeless with CreateSheet, where ending hides the sheet.
-// The sheet does not own its pages.
+// The sheet does not own its pages; a page destroyed first leaves the sheet.
 #pragma once
 
 #include <memory>
@@ -66,6 +66,9 @@ class PropertySheet : public Dialog {
   void OnSize(int cx, int cy) override;
 
  private:
+  friend class PropertyPage;
+  void ForgetPage(PropertyPage* page);  // a page being destroyed
+  void ShowMenuBarOf(int index, bool show);
   Rect PageArea() const;
   bool ShowPage(int index);
   void RebuildTabs();
