@@ -5,16 +5,37 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/socket.h>
+
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/fs/DeviceFs.h"
 #include "platform/net/Internet.h"
 #include "platform/registry/Registry.h"
+#include "tests/platform/net/LoopbackServer.h"
 
 namespace onlinetest {
 
 inline std::u16string W(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Answers with `raw`, then watches the connection until the client closes
+// it and raises `clientClosed`: tells whether the client still held its
+// handles at some moment.
+inline testnet::LoopbackServer::Handler ReplyThenWatchClose(std::string raw,
+                                                             std::shared_ptr<std::atomic<bool>> clientClosed) {
+  return [raw, clientClosed](int fd, const testnet::Request&, const std::atomic<bool>& stopping) {
+    testnet::SendText(fd, raw);
+    char c;
+    while (!stopping) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 10) > 0 && ::recv(fd, &c, 1, 0) <= 0) break;
+    }
+    *clientClosed = true;
+  };
+}
 
 class DeviceRoot : public ::testing::Test {
  protected:

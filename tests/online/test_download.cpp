@@ -45,6 +45,30 @@ TEST_F(Download, StoresAnErrorPageAsSuccessReplacingTheDestination) {
   EXPECT_EQ(probe.completions, 1);
 }
 
+// The completion runs while the transfer still holds its connection; the
+// handles close only after it has returned.
+TEST_F(Download, CompletesBeforeTheConnectionCloses) {
+  auto clientClosed = std::make_shared<std::atomic<bool>>(false);
+  LoopbackServer server(onlinetest::ReplyThenWatchClose(testnet::Ok("data"), clientClosed));
+  struct Watcher : Probe {
+    std::shared_ptr<std::atomic<bool>> closed;
+    std::atomic<bool> closedDuringCompletion{true};
+    ~Watcher() override { AbandonTransfer(); }
+    void OnDownloadComplete() override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      closedDuringCompletion = closed->load();
+      Probe::OnDownloadComplete();
+    }
+  } probe;
+  probe.closed = clientClosed;
+  probe.Download(server.Url("/").c_str(), u"\\d\\f");
+  ASSERT_TRUE(probe.WaitDone());
+  EXPECT_EQ(probe.succeededAtCompletion, 1);
+  EXPECT_FALSE(probe.closedDuringCompletion);
+  for (int i = 0; i < 200 && !*clientClosed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(*clientClosed);
+}
+
 TEST_F(Download, RetriesDirectlyWhenTheProxyFails) {
   LoopbackServer server(testnet::Reply(testnet::Ok("direct")));
   ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(testnet::ClosedPort())).c_str(), 1);

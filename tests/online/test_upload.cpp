@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -46,6 +48,55 @@ TEST_F(Upload, PostsTheFormInCodePage936WithItsZeroByte) {
   EXPECT_TRUE(requests[0].HasHeader("User-Agent: Zumora"));
   // 张三 in GBK is D5 C5 C8 FD; the text goes unencoded, then one zero byte.
   EXPECT_EQ(requests[0].body, std::string("version=3.03 BETA1&name=\xD5\xC5\xC8\xFD&body=a%20b") + '\0');
+}
+
+// Through the system's proxy settings first; a proxy nobody answers gets
+// one direct retry. A reply of any status counts as sent.
+TEST_F(Upload, GoesThroughTheProxyOrRetriesDirectly) {
+  const std::u16string form = u"a=1";
+  for (bool proxyAnswers : {true, false}) {
+    SCOPED_TRACE(proxyAnswers ? "working proxy" : "dead proxy");
+    LoopbackServer server(testnet::Reply("HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n"));
+    LoopbackServer proxy(testnet::Forwarder());
+    const std::string proxyAt = proxyAnswers ? proxy.HostPort() : "127.0.0.1:" + std::to_string(testnet::ClosedPort());
+    ::setenv("http_proxy", proxyAt.c_str(), 1);
+    Probe probe;
+    probe.Upload(server.Url("/post").c_str(), form.c_str(), 8, CVelUpLoad::kFormText);
+    ASSERT_TRUE(probe.WaitDone());
+    EXPECT_EQ(probe.succeededAtCompletion, 1);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Line(), "POST /post HTTP/1.0");
+    EXPECT_EQ(requests[0].body, std::string("a=1") + '\0');
+    ASSERT_EQ(proxy.Requests().size(), proxyAnswers ? 1u : 0u);
+    if (proxyAnswers) {
+      EXPECT_EQ(proxy.Requests()[0].Line(), "POST http://" + server.HostPort() + "/post HTTP/1.0");
+    }
+  }
+}
+
+// The completion runs while the request still holds its connection.
+TEST_F(Upload, CompletesBeforeTheConnectionCloses) {
+  auto clientClosed = std::make_shared<std::atomic<bool>>(false);
+  LoopbackServer server(onlinetest::ReplyThenWatchClose(testnet::Ok("ignored"), clientClosed));
+  struct Watcher : Probe {
+    std::shared_ptr<std::atomic<bool>> closed;
+    std::atomic<bool> closedDuringCompletion{true};
+    ~Watcher() override { AbandonTransfer(); }
+    void OnUploadComplete() override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      closedDuringCompletion = closed->load();
+      Probe::OnUploadComplete();
+    }
+  } probe;
+  probe.closed = clientClosed;
+  const std::u16string form = u"a=1";
+  probe.Upload(server.Url("/").c_str(), form.c_str(), 8, CVelUpLoad::kFormText);
+  ASSERT_TRUE(probe.WaitDone());
+  EXPECT_EQ(probe.succeededAtCompletion, 1);
+  EXPECT_FALSE(probe.closedDuringCompletion);
+  for (int i = 0; i < 200 && !*clientClosed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(*clientClosed);
 }
 
 TEST_F(Upload, MultipartDataIsSentAsGiven) {
@@ -99,6 +150,43 @@ TEST_F(Upload, AServerThatResetsBeforeAnsweringIsAFailure) {
   probe.Upload(server.Url("/").c_str(), form.c_str(), 8, CVelUpLoad::kFormText);
   ASSERT_TRUE(probe.WaitDone());
   EXPECT_EQ(probe.succeededAtCompletion, 0);
+}
+
+// The outcome is whether the request went out and a well-formed answer
+// came back; a server that never answers ends the upload by time-out.
+TEST_F(Upload, HostileServersEndTheUpload) {
+  plat::SetInternetDefaultTimeouts(2000, 300);
+  struct Case {
+    const char* name;
+    LoopbackServer::Handler handler;
+    int succeeded;
+  };
+  const Case cases[] = {
+      {"silent",
+       [](int, const testnet::Request&, const std::atomic<bool>& stopping) {
+         for (int i = 0; i < 300 && !stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+       },
+       0},
+      {"garbage", testnet::Reply(std::string(5000, '\x07')), 0},
+      {"slow answer",
+       [](int fd, const testnet::Request&, const std::atomic<bool>&) {
+         for (char c : std::string("HTTP/1.0 200 OK\r\n\r\n")) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+           testnet::SendText(fd, std::string(1, c));
+         }
+       },
+       1},
+  };
+  const std::u16string form = u"a=1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.handler);
+    Probe probe;
+    probe.Upload(server.Url("/").c_str(), form.c_str(), 8, CVelUpLoad::kFormText);
+    ASSERT_TRUE(probe.WaitDone());
+    EXPECT_EQ(probe.succeededAtCompletion, c.succeeded);
+    EXPECT_EQ(probe.completions, 1);
+  }
 }
 
 TEST_F(Upload, AnUploadWhileOneRunsStartsNothing) {
