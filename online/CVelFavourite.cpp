@@ -204,3 +204,65 @@ std::u16string CVelFavourite::GetFilePath() {
   Unlock();
   return path;
 }
+
+// The tree's depth is bounded when it is loaded (kMaxGroupDepth), so the
+// recursion is too.
+int CVelFavourite::BuildLevel(const CVelFavouriteNode* first, plat::HMenu menu, std::uint32_t base,
+                              std::uint32_t limit) {
+  int letter = 0;
+  for (const CVelFavouriteNode* node = first; node; node = node->nextSibling) {
+    const char16_t mark = static_cast<char16_t>(u'A' + letter);
+    if (node->firstChild) {
+      plat::HMenu popup = plat::CreatePopupMenu();
+      if (BuildLevel(node->firstChild, popup, base, limit) > 0 &&
+          plat::AppendMenu(menu, plat::MF_POPUP, reinterpret_cast<std::uintptr_t>(popup),
+                           plat::Format(u"%s(&%c)", node->name, mark))) {
+        ++letter;  // the menu owns the popup from here on
+      } else {
+        plat::DestroyMenu(popup);
+      }
+    } else if (node->id != 0) {
+      const std::uint64_t command = std::uint64_t{base} + static_cast<std::uint32_t>(node->id);
+      if (command >= limit) continue;
+      if (plat::AppendMenu(menu, plat::MF_STRING, static_cast<std::uintptr_t>(command),
+                           plat::Format(u"%s(&%c)", node->name, mark)))
+        ++letter;
+    }
+    // A group without items is left out and takes no letter.
+  }
+  return letter;
+}
+
+int CVelFavourite::BuildMenu(plat::HMenu menu, std::uint32_t base, std::uint32_t limit) {
+  if (!menu) return 0;
+  Lock();
+  const int added = BuildLevel(root_, menu, base, limit);
+  Unlock();
+  return added;
+}
+
+bool CVelFavourite::AppendAsSubmenu(plat::HMenu menu, int position, std::uint32_t base, const char16_t* caption,
+                                    std::uint32_t limit) {
+  if (!menu || position < 0) return false;
+  plat::HMenu popup = plat::CreatePopupMenu();
+  if (BuildMenu(popup, base, limit) > 0 &&
+      plat::InsertMenu(menu, static_cast<std::uint32_t>(position), plat::MF_BYPOSITION | plat::MF_POPUP,
+                       reinterpret_cast<std::uintptr_t>(popup),
+                       plat::Format(u"%s(&%c)", caption, static_cast<char16_t>(u'A' + position))))
+    return true;
+  plat::DestroyMenu(popup);
+  return false;
+}
+
+CVelFavourite* CVelFavourite::ListForCommand(CVelFavourite* maker, CVelFavourite* mine, std::int32_t offset,
+                                             std::int32_t& id) {
+  id = 0;
+  if (offset < 1) return nullptr;
+  const std::int32_t makerNext = maker ? maker->GetNextId() : 0;
+  if (offset > makerNext) {
+    id = offset - makerNext;
+    return mine;
+  }
+  id = offset;
+  return maker;
+}

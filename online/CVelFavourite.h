@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "online/CVelDownLoad.h"
+#include "platform/win/Menu.h"
 
 class CXmlStore;
 
@@ -56,6 +57,26 @@ class CVelFavourite : public CVelDownLoad {
   std::int32_t GetAddress(std::int32_t id, char16_t* buffer, std::int32_t length);
   std::int32_t GetNextId();
 
+  // Menus. Groups with items become popups, links become commands
+  // base + id; every level letters its captions "%s(&%c)" with A, B, C, ...
+  // Links whose command would reach `limit` are left out (the commands after
+  // the bookmark range belong to other menus). Every popup made is owned by
+  // the menu it was put in; a popup left empty is destroyed at once.
+  static constexpr std::uint32_t kNoCommandLimit = 0xFFFFFFFF;
+  // Under the lock: appends the tree's items to `menu`. Returns the items
+  // appended to `menu` itself.
+  int BuildMenu(plat::HMenu menu, std::uint32_t base, std::uint32_t limit = kNoCommandLimit);
+  // The tree as one popup, inserted at `position` of `menu` with the caption
+  // "%s(&%c)" (caption, 'A' + position) when it has any item. True when it
+  // was inserted.
+  bool AppendAsSubmenu(plat::HMenu menu, int position, std::uint32_t base, const char16_t* caption,
+                       std::uint32_t limit = kNoCommandLimit);
+  // Which list a command offset (command - first bookmark command) opens:
+  // offsets up to the maker's next id are the maker's ids, later ones the
+  // user's, counted after the maker's next id. Null for offsets below 1.
+  static CVelFavourite* ListForCommand(CVelFavourite* maker, CVelFavourite* mine, std::int32_t offset,
+                                       std::int32_t& id);
+
   std::int32_t GetVersion();
   std::u16string GetFilePath();
   // The first item of the top level; walk it under Lock().
@@ -71,6 +92,7 @@ class CVelFavourite : public CVelDownLoad {
   void ReadLevel(CXmlStore& xml, CVelFavouriteNode* parent, int depth);
   CVelFavouriteNode* Hang(CVelFavouriteNode* parent, CVelFavouriteNode*& last, std::unique_ptr<CVelFavouriteNode> node);
   const CVelFavouriteNode* FindLink(std::int32_t id) const;
+  int BuildLevel(const CVelFavouriteNode* first, plat::HMenu menu, std::uint32_t base, std::uint32_t limit);
 
   std::int32_t nextId_ = 1;
   CVelFavouriteNode* root_ = nullptr;
