@@ -74,6 +74,18 @@ void SyncMapped(const detail::RecordPtr& r) {
   XFlush(dpy);
 }
 
+// Gives a top-level window the X keyboard focus when it is on screen; keys
+// reaching it are then routed to the layer's own focus window.
+bool TakeXFocus(Hwnd top) {
+  x11::ErrorTrap trap;
+  Display* dpy = x11::Dpy();
+  if (!dpy || !top) return false;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, top, &a) || a.map_state != IsViewable) return false;
+  XSetInputFocus(dpy, top, RevertToPointerRoot, CurrentTime);
+  return !trap.Failed();
+}
+
 // Screen position of a window's client origin.
 bool OriginOnScreen(Hwnd hwnd, Point& out) {
   detail::RecordPtr r = detail::FindRecord(hwnd);
@@ -331,9 +343,14 @@ bool ShowWindow(Hwnd hwnd, int command) {
   // No window manager activates a program's main window: showing it takes
   // the keyboard unless the focus is already inside it. (Popups, dialogs and
   // menus place their focus themselves.)
-  if (show && r->parent == 0 && !(r->style & WS_POPUP) && command != SW_SHOWNA && r->enabled &&
-      GetActiveWindow() != hwnd)
-    SetFocus(hwnd);
+  // A focus placed inside the window while it was hidden could not take
+  // the X keyboard then: it does now.
+  if (show && r->parent == 0 && r->enabled) {
+    if (GetActiveWindow() == hwnd)
+      TakeXFocus(hwnd);
+    else if (!(r->style & WS_POPUP) && command != SW_SHOWNA)
+      SetFocus(hwnd);
+  }
   return was;
 }
 
@@ -392,19 +409,29 @@ bool BringWindowToTop(Hwnd hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 
 bool SetForegroundWindow(Hwnd hwnd) {
   detail::RecordPtr r = detail::FindRecord(hwnd);
   if (!r) {
-    // Another process's window: raise it through the server.
-    x11::ErrorTrap trap;
-    Display* dpy = x11::Dpy();
-    if (!dpy || !hwnd) return false;
-    XRaiseWindow(dpy, hwnd);
-    return !trap.Failed();
+    // Another process's window: raise it and give it the keyboard through
+    // the server; that process routes the keys to its own focus window.
+    {
+      x11::ErrorTrap trap;
+      Display* dpy = x11::Dpy();
+      if (!dpy || !hwnd) return false;
+      XRaiseWindow(dpy, hwnd);
+      if (trap.Failed()) return false;
+    }
+    TakeXFocus(hwnd);
+    return true;
   }
   BringWindowToTop(hwnd);
   Hwnd focus = GetFocus();
   bool inside = false;
   for (detail::RecordPtr f = detail::FindRecord(focus); f; f = detail::FindRecord(f->parent))
     if (f->hwnd == hwnd) inside = true;
-  if (!inside) SetFocus(hwnd);
+  // With the focus already inside, the keyboard may still be elsewhere
+  // (another process took it): take it back.
+  if (!inside)
+    SetFocus(hwnd);
+  else if (r->parent == 0)
+    TakeXFocus(hwnd);
   return true;
 }
 

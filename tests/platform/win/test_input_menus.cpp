@@ -15,6 +15,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
+#include "platform/win/X11Display.h"
 #include "tests/platform/win/DisplayTest.h"
 
 using namespace plat;
@@ -251,6 +252,42 @@ TEST_F(Input, KeysReachTheFocusWindowAndTranslateToCharacters) {
       EXPECT_EQ(m.wParam, static_cast<WParam>(u'a'));
     }
   }
+}
+
+// The X keyboard taken away from the program (another program took it).
+void DropXFocus() {
+  x11::XLock lock;
+  XSetInputFocus(x11::Dpy(), None, RevertToNone, CurrentTime);
+  XSync(x11::Dpy(), False);
+}
+
+std::vector<Hwnd> KeyTargets() {
+  std::vector<Hwnd> out;
+  for (auto& m : g_got)
+    if (m.message == WM_KEYDOWN) out.push_back(m.hwnd);
+  return out;
+}
+
+TEST_F(Input, KeysReachAFocusPlacedWhileHiddenOrBroughtForward) {
+  // Focus placed inside a window before it is shown (as a page does in
+  // its creation): showing it brings the keyboard to that focus.
+  Hwnd late = CreateWindowEx(0, u"InputClass", u"late", 0, 0, 0, 240, 200, 0, 0, nullptr, nullptr);
+  Hwnd edit = CreateWindowEx(0, u"InputClass", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, late, 5, nullptr, nullptr);
+  DropXFocus();
+  SetFocus(edit);
+  ShowWindow(late, SW_SHOW);
+  UpdateWindow(late);
+  SendKey('B');
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_KEYDOWN) == 1; }, 1000));
+  EXPECT_EQ(KeyTargets(), std::vector<Hwnd>{edit});
+
+  // Brought forward with the focus still inside: the keyboard comes back.
+  DropXFocus();
+  ASSERT_TRUE(SetForegroundWindow(late));
+  SendKey('C');
+  ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_KEYDOWN) == 2; }, 1000));
+  EXPECT_EQ(KeyTargets(), (std::vector<Hwnd>{edit, edit}));
+  DestroyWindow(late);
 }
 
 TEST_F(Input, TapAndHoldIsAGestureAndAQuickTapIsNot) {

@@ -78,6 +78,20 @@ TEST(Processes, FindPostBothWaysChildInsideAndStaleWindow) {
   EXPECT_EQ(GetClassName(child), u"PeerClass");
   EXPECT_TRUE(IsWindow(child));
 
+  // Brought forward from here, the peer's window gets the keyboard.
+  {
+    x11::XLock lock;
+    XSetInputFocus(x11::Dpy(), self, RevertToPointerRoot, CurrentTime);
+  }
+  ASSERT_TRUE(SetForegroundWindow(peer));
+  {
+    x11::XLock lock;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x11::Dpy(), &focus, &revert);
+    EXPECT_EQ(static_cast<Hwnd>(focus), peer);
+  }
+
   // Destroying our window takes the peer's child with it.
   DestroyWindow(self);
   EXPECT_FALSE(IsWindow(child));
