@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "online/ServerSettings.h"
+#include "platform/base/Text.h"
 #include "tests/online/OnlineFixture.h"
 
 namespace {
