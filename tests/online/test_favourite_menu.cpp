@@ -109,7 +109,7 @@ TEST_F(FavouriteMenu, UserListGoesInAsALetteredSubmenuOnlyWhenItHasItems) {
   std::int32_t id = 0;
   CVelFavourite* list = CVelFavourite::ListForCommand(&maker, &mine, 4868 - 4864, id);
   ASSERT_EQ(list, &mine);
-  EXPECT_EQ(list->GetAddress(id, address, 256), 15);
+  EXPECT_EQ(list->GetAddress(id, address, 256), 13);
   EXPECT_EQ(std::u16string(address), u"http://mine/");
 }
 
