@@ -11,6 +11,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
 #include "platform/win/Window.h"
+#include "tariff/PlanStore.h"
 
 namespace {
 
@@ -160,13 +161,43 @@ void CBytrove::PlaceTitleIcon(int position) {
     titleIcon_.Create(plat::GetModuleHandle(), GetHwnd(), position);
 }
 
-// Not yet part of the program: the main sheet and the screens it opens.
-void CBytrove::ShowMainSheet() {}
-void CBytrove::HideMainSheet() {}
-void CBytrove::RefreshMainSheet() {}
-void CBytrove::RebuildMainSheetPages() {}
-bool CBytrove::ShowConnectionPage(const char16_t*) { return false; }
-bool CBytrove::ShowPlanPage(int) { return false; }
+void CBytrove::ShowMainSheet() {
+  if (!model_) return;
+  if (!sheet_.GetHwnd()) {
+    sheet_.Attach(model_.get());
+    if (!sheet_.Create(GetHwnd())) return;
+  }
+  plat::ShowWindow(sheet_.GetHwnd(), plat::SW_SHOW);
+  plat::SetForegroundWindow(sheet_.GetHwnd());
+}
+
+void CBytrove::HideMainSheet() {
+  if (sheet_.GetHwnd()) plat::ShowWindow(sheet_.GetHwnd(), plat::SW_HIDE);
+}
+
+void CBytrove::RefreshMainSheet() { sheet_.Refresh(); }
+
+void CBytrove::RebuildMainSheetPages() {
+  if (sheet_.GetHwnd()) sheet_.RebuildPages();
+}
+
+bool CBytrove::ShowConnectionPage(const char16_t* name) {
+  if (!name || !*name) return false;
+  ShowMainSheet();
+  return sheet_.GetHwnd() && sheet_.ShowItem({kItemConnection, name, name});
+}
+
+bool CBytrove::ShowPlanPage(int index) {
+  if (!model_) return false;
+  model_->Lock();
+  std::u16string name = model_->Plans() ? std::u16string(PlanText(model_->Plans()->GetByIndex(index).name)) : u"";
+  model_->Unlock();
+  if (name.empty()) return false;
+  ShowMainSheet();
+  return sheet_.GetHwnd() && sheet_.ShowItem({kItemPlan, name, name});
+}
+
+// Not yet part of the program: the screens the sheet opens.
 void CBytrove::OpenPlanEditor() { RebuildMainSheetPages(); }
 void CBytrove::OpenSettingsSheet() {}
 void CBytrove::OpenAboutSheet() {}

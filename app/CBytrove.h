@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CMainWindowSheet.h"
 #include "app/DialEntry.h"
 #include "platform/win/Menu.h"
 #include "platform/win/WindowObject.h"
@@ -38,6 +39,7 @@ class CBytrove : public plat::WindowObject {
   CDataCenter* Model() { return model_.get(); }
   bool HasTrayIcon() const { return trayShown_; }
   const std::list<DialEntry>& DialList() const { return dialList_; }
+  CMainWindowSheet& MainSheet() { return sheet_; }
 
   // Service request 0x0800; the result goes back to the sender.
   plat::LResult Request(int kind, plat::LParam argument);
@@ -72,15 +74,15 @@ class CBytrove : public plat::WindowObject {
   // connection go before the user acts again.
   virtual void PauseAfterRelease();
 
-  // The main sheet and the screens it leads to are not part of the program
-  // yet: these are the places where the frame brings them up. Each does
-  // nothing for now and reports failure where a result is asked for.
+  // The main sheet: made on first showing, kept when hidden.
   virtual void ShowMainSheet();
   virtual void HideMainSheet();
   virtual void RefreshMainSheet();
   virtual void RebuildMainSheetPages();
   virtual bool ShowConnectionPage(const char16_t* name);
   virtual bool ShowPlanPage(int index);
+  // The screens the sheet leads to are not part of the program yet: these
+  // are the places where the frame brings them up.
   virtual void OpenPlanEditor();
   virtual void OpenSettingsSheet();
   virtual void OpenAboutSheet();
@@ -106,4 +108,5 @@ class CBytrove : public plat::WindowObject {
   std::list<DialEntry> dialList_;
   bool trayShown_ = false;
   CNotify titleIcon_;  // its window exists only while shown
+  CMainWindowSheet sheet_;  // its window exists after the first showing
 };
