@@ -1,0 +1,282 @@
+#include "history/CReportDlg.h"
+
+#include "history/CBrowseFolderDlg.h"
+#include "history/CReportExport.h"
+#include "history/CReportMenu.h"
+#include "history/CReportSource.h"
+#include "history/CTimeRangeDlg.h"
+#include "monitor/CDataCenter.h"
+#include "platform/base/Format.h"
+#include "platform/base/Time.h"
+#include "platform/controls/ListView.h"
+#include "platform/controls/StaticText.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "tariff/PlanStore.h"
+#include "ui/DialogLayout.h"
+#include "ui/DialogTables.h"
+#include "ui/Gradient.h"
+
+namespace {
+
+using plat::ControlKind;
+using plat::WS_TABSTOP;
+using plat::WS_VISIBLE;
+
+constexpr std::u16string_view kProduct = u"Bytrove";
+
+const plat::DialogItem kItems[] = {
+    {ControlKind::ListView, CDetailDlg::kList, u"", {0, 0, 240, 200},
+     WS_VISIBLE | WS_TABSTOP | plat::LVS_REPORT | plat::LVS_SINGLESEL | plat::LVS_SHOWSELALWAYS},
+    {ControlKind::Static, CDetailDlg::kTotal, u"", {0, 0, 240, 20}, WS_VISIBLE},
+};
+
+struct Column {
+  const char16_t* text;
+  int width;
+  int format;
+};
+const Column kColumns[kReportColumns] = {
+    {u"时间", 130, plat::LVCFMT_LEFT}, {u"时长", 65, plat::LVCFMT_RIGHT}, {u"流量", 70, plat::LVCFMT_RIGHT},
+    {u"发送", 70, plat::LVCFMT_RIGHT}, {u"接收", 70, plat::LVCFMT_RIGHT}, {u"连接", 60, plat::LVCFMT_LEFT},
+};
+
+// The name of connection i of the statistics table; empty past the end.
+std::u16string ConnectionNameAt(CDataCenter& model, int i) {
+  const int needed = model.GetConnectionName(i, nullptr, 0);
+  if (needed <= 1) return {};
+  std::u16string name(static_cast<std::size_t>(needed), u'\0');
+  if (model.GetConnectionName(i, name.data(), needed) != needed) return {};
+  name.pop_back();  // the terminator
+  return name;
+}
+
+}  // namespace
+
+CDetailDlg::CDetailDlg(CDataCenter* model) : model_(model) {
+  SetTemplate(kItems);
+  ComputeRange();
+  SetTitle(ReportTitle(mode_, subjectName_, period_));
+}
+
+void CDetailDlg::SetSubject(int kind, const std::u16string& name) {
+  subjectKind_ = kind;
+  subjectName_ = name;
+}
+
+void CDetailDlg::SetCustomRange(std::int64_t start, std::int64_t end) {
+  period_ = kReportCustom;
+  start_ = start;
+  end_ = end;
+}
+
+void CDetailDlg::ComputeRange() {
+  if (period_ == kReportCustom) return;
+  CReportSource source(model_);
+  const int day = model_ ? source.SettlementDay(subjectKind_, subjectName_) : 1;
+  std::int64_t start = 0, end = 0;
+  if (ReportRange(period_, plat::Now(), day, start, end)) {
+    start_ = start;
+    end_ = end;
+  }
+}
+
+void CDetailDlg::Refill() {
+  ComputeRange();
+  const std::u16string title = ReportTitle(mode_, subjectName_, period_);
+  SetTitle(title);
+  if (GetHwnd()) {
+    plat::SetWindowText(GetHwnd(), title);
+    plat::SetWindowText(title_.GetHwnd(), title);
+  }
+  CReportRows rows(mode_);
+  if (model_ && subjectKind_ != 0 && !subjectName_.empty()) {
+    std::vector<std::u16string> slotNames;
+    CReportSource source(model_);
+    for (const CReportSource::Entry& e : source.Read(subjectKind_, subjectName_, start_, end_, slotNames)) {
+      std::u16string_view shown;
+      if (subjectKind_ == kReportConnection)
+        shown = subjectName_;
+      else if (mode_ == kReportPerSession && e.slot >= 0 && e.slot < static_cast<int>(slotNames.size()))
+        shown = slotNames[e.slot];
+      rows.Feed(e.record, shown);
+    }
+  }
+  rows.Flush();
+  rows_ = rows.Rows();
+  totalText_ = ReportTotalLine(rows.TotalFlow(), rows.TotalTime());
+  ShowRows();
+}
+
+void CDetailDlg::ShowRows() {
+  auto* list = GetItem<plat::ListView>(kList);
+  if (!list) return;
+  list->DeleteAllItems();
+  for (const ReportRow& row : rows_) {
+    const int item = list->InsertItem(list->GetItemCount(), row.cells[0]);
+    for (int c = 1; c < kReportColumns; ++c) list->SetItemText(item, c, row.cells[c]);
+  }
+  if (auto* total = GetItem<plat::StaticText>(kTotal)) total->SetText(totalText_);
+}
+
+bool CDetailDlg::ChooseRange(std::int64_t& start, std::int64_t& end) {
+  CTimeRangeDlg dlg;
+  dlg.SetRange(start, end);
+  if (dlg.DoModal(GetHwnd()) != plat::IDOK) return false;
+  start = dlg.Start();
+  end = dlg.End();
+  return true;
+}
+
+std::u16string CDetailDlg::ChooseExportFolder() {
+  CBrowseFolderDlg dlg;
+  if (dlg.DoModal(GetHwnd()) != plat::IDOK) return {};
+  return dlg.Path();
+}
+
+void CDetailDlg::Export() {
+  if (rows_.empty()) return;
+  const std::u16string chosen = ChooseExportFolder();
+  if (chosen.empty()) return;
+  ReportExportHeader header;
+  header.subjectKind = subjectKind_;
+  header.subjectName = subjectName_;
+  header.rangeStart = start_;
+  header.rangeEnd = end_;
+  std::u16string written;
+  switch (WriteReportExport(chosen, ReportExportText(header, rows_, totalText_), written)) {
+    case kExportCannotOpen:
+      plat::MessageBox(GetHwnd(), plat::Format(u"无法打开文件！\n%s", written), kProduct,
+                       plat::MB_OK | plat::MB_ICONINFORMATION);
+      break;
+    case kExportWriteFailed:
+      // A full or failing store leaves a cut file: say so rather than
+      // claiming it was saved.
+      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存失败！\n%s", written), kProduct,
+                       plat::MB_OK | plat::MB_ICONINFORMATION);
+      break;
+    case kExportWritten:
+      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存成功！\n文件已保存到：%s", written), kProduct,
+                       plat::MB_OK | plat::MB_ICONINFORMATION);
+      break;
+  }
+}
+
+std::vector<std::u16string> CDetailDlg::PlanNames() {
+  std::vector<std::u16string> names;
+  if (!model_) return names;
+  model_->Lock();
+  if (PlanStore* plans = model_->Plans())
+    for (int i = 0; i < plans->Count(); ++i) names.emplace_back(PlanText(plans->GetByIndex(i).name));
+  model_->Unlock();
+  return names;
+}
+
+std::vector<std::u16string> CDetailDlg::ConnectionNames() {
+  std::vector<std::u16string> names;
+  if (!model_) return names;
+  model_->Lock();
+  const int count = model_->GetConnectionCount();
+  for (int i = 0; i < count; ++i) names.push_back(ConnectionNameAt(*model_, i));
+  model_->Unlock();
+  return names;
+}
+
+bool CDetailDlg::OnInitDialog() {
+  title_.CreateControl(GetHwnd(), kTitle, {0, 0, 240, plat::ScaleForDpi(22)}, WS_VISIBLE | kSsLeft,
+                       GetTitle());
+  if (auto* list = GetItem<plat::ListView>(kList)) {
+    for (int c = 0; c < kReportColumns; ++c)
+      list->InsertColumn(c, kColumns[c].text, plat::ScaleForDpi(kColumns[c].width), kColumns[c].format);
+    list->SetExtendedStyle(plat::LVS_EX_FULLROWSELECT | plat::LVS_EX_GRIDLINES);
+  }
+  menu_ = report::CreateReportMenu();
+  CreateSoftKeys({u"关闭", plat::IDOK, nullptr}, {u"菜单", 0, menu_});
+  LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
+  Refill();
+  return true;
+}
+
+void CDetailDlg::OnSize(int, int) {
+  if (title_.GetHwnd()) LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
+}
+
+bool CDetailDlg::OnCommand(int id, int code, plat::Hwnd control) {
+  using namespace report;
+  switch (id) {
+    case kCmdToday:
+    case kCmdThisMonth:
+      period_ = id == kCmdToday ? kReportToday : kReportThisMonth;
+      Refill();
+      return true;
+    case kCmdCustom: {
+      std::int64_t start = start_, end = end_;
+      if (ChooseRange(start, end)) {
+        SetCustomRange(start, end);
+        Refill();
+      }
+      return true;
+    }
+    case kCmdPerDay:
+    case kCmdPerMonth:
+    case kCmdPerSession:
+      mode_ = id == kCmdPerDay ? kReportPerDay : id == kCmdPerMonth ? kReportPerMonth : kReportPerSession;
+      Refill();
+      return true;
+    case kCmdExport:
+      Export();
+      return true;
+    default:
+      break;
+  }
+  if (id >= kCmdPlan && id < kCmdPlan + kCmdRange) {
+    const std::vector<std::u16string> plans = PlanNames();
+    const std::size_t i = static_cast<std::size_t>(id - kCmdPlan);
+    if (i < plans.size() && !plans[i].empty()) {
+      SetSubject(kReportPlan, plans[i]);
+      Refill();
+    }
+    return true;
+  }
+  if (id >= kCmdConnection && id < kCmdConnection + kCmdRange) {
+    const std::vector<std::u16string> connections = ConnectionNames();
+    const std::size_t i = static_cast<std::size_t>(id - kCmdConnection);
+    if (i < connections.size() && !connections[i].empty()) {
+      SetSubject(kReportConnection, connections[i]);
+      Refill();
+    }
+    return true;
+  }
+  return plat::Dialog::OnCommand(id, code, control);
+}
+
+plat::LResult CDetailDlg::HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+  if (message == plat::WM_INITMENUPOPUP && menu_ && reinterpret_cast<plat::HMenu>(wParam) == menu_) {
+    report::MenuState state;
+    state.period = period_;
+    state.mode = mode_;
+    state.subjectKind = subjectKind_;
+    state.subjectName = subjectName_;
+    report::PrepareReportMenu(menu_, state, PlanNames(), ConnectionNames());
+    return 0;
+  }
+  if (message == kMsgVScroll) {
+    HandleVScroll(plat::LowWord(wParam), plat::HighWord(wParam), GetHwnd());
+    return 0;
+  }
+  return plat::Dialog::HandleMessage(message, wParam, lParam);
+}
+
+int RunReport(plat::Hwnd owner, CDataCenter* model, int subjectKind, const std::u16string& subjectName) {
+  CDetailDlg dlg(model);
+  if (subjectKind != 0 && !subjectName.empty()) {
+    dlg.SetSubject(subjectKind, subjectName);
+  } else if (model) {
+    // Opened without a subject (from the tray): the first connection.
+    const std::u16string first = ConnectionNameAt(*model, 0);
+    if (!first.empty()) dlg.SetSubject(kReportConnection, first);
+  }
+  return dlg.DoModal(owner);
+}

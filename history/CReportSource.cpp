@@ -1,0 +1,95 @@
+#include "history/CReportSource.h"
+
+#include <algorithm>
+
+#include "history/CHistoryFile.h"
+#include "monitor/CDataCenter.h"
+#include "platform/base/Text.h"
+#include "tariff/PlanStore.h"
+
+namespace {
+
+// Holds the model's lock for a scope.
+class ModelLock {
+ public:
+  explicit ModelLock(CDataCenter& m) : m_(m) { m_.Lock(); }
+  ~ModelLock() { m_.Unlock(); }
+  ModelLock(const ModelLock&) = delete;
+  ModelLock& operator=(const ModelLock&) = delete;
+
+ private:
+  CDataCenter& m_;
+};
+
+}  // namespace
+
+std::u16string CReportSource::HistoryPath(const std::u16string& workDir, const std::u16string& connection) {
+  std::u16string path = workDir;
+  if (!path.empty() && path.back() != u'\\') path += u'\\';
+  return path + connection + u".hst";
+}
+
+void CReportSource::ReadFile(const std::u16string& path, int slot, std::int64_t start, std::int64_t end,
+                             std::vector<Entry>& out) {
+  CHistoryFile file;
+  file.SetPath(path.c_str());
+  std::int64_t offset = file.FindFirstAtOrAfter(start);
+  if (offset < 0) return;
+  HistoryRecord page[kPageRecords];
+  for (;;) {
+    const std::int64_t next = file.ReadRecords(page, kPageRecords, start, offset);
+    if (next <= offset) return;
+    const std::int64_t count = (next - offset) / static_cast<std::int64_t>(kHistoryRecordSize);
+    for (std::int64_t i = 0; i < count; ++i) {
+      // Sessions are stored in ascending start order: the first one past
+      // the end ends the reading.
+      if (page[i].start > end) return;
+      if (page[i].start >= start) out.push_back(Entry{page[i], slot});
+    }
+    offset = next;
+  }
+}
+
+std::vector<CReportSource::Entry> CReportSource::Read(int kind, const std::u16string& name, std::int64_t start,
+                                                      std::int64_t end, std::vector<std::u16string>& slotNames) {
+  std::vector<Entry> entries;
+  slotNames.clear();
+  if (!model_ || name.empty() || end < start) return entries;
+  ModelLock hold(*model_);
+  const std::u16string workDir = model_->WorkDir();
+  if (kind == 1) {
+    slotNames.push_back(name);
+    ReadFile(HistoryPath(workDir, name), 0, start, end, entries);
+    return entries;
+  }
+  if (kind != 2 || !model_->Plans()) return entries;
+  const TariffPlan plan = model_->Plans()->GetByName(name);
+  if (PlanText(plan.name).empty()) return entries;
+  for (int slot = 0; slot < kPlanConnectionSlots; ++slot) {
+    const std::u16string connection(PlanText(plan.Connection[slot]));
+    slotNames.push_back(connection);
+    if (connection.empty()) continue;
+    // A connection named twice in one plan counts once.
+    bool seen = false;
+    for (int earlier = 0; earlier < slot; ++earlier) seen = seen || plat::EqualsNoCase(slotNames[earlier], connection);
+    if (!seen) ReadFile(HistoryPath(workDir, connection), slot, start, end, entries);
+  }
+  // Each file is in start order and the files were read in slot order, so a
+  // stable sort by start alone leaves the earlier slot first on equal starts.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.record.start < b.record.start; });
+  return entries;
+}
+
+int CReportSource::SettlementDay(int kind, const std::u16string& name) {
+  if (!model_) return 1;
+  ModelLock hold(*model_);
+  PlanStore* plans = model_->Plans();
+  if (!plans) return 1;
+  int day = 1;
+  if (kind == 2)
+    day = plans->GetByName(name).CountDay;
+  else if (kind == 1)
+    day = plans->SettlementDayOf(name);
+  return day >= 1 && day <= 31 ? day : 1;
+}
