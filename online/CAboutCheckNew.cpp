@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "history/CBrowseFolderDlg.h"
 #include "online/AboutOnline.h"
 #include "platform/base/Format.h"
 #include "platform/fs/DeviceFs.h"
@@ -22,8 +23,16 @@ const plat::DialogItem kItems[] = {
 };
 
 std::mutex g_chooserGate;
+// The folder chooser of the reports: "选择文件位置".
+bool BrowseForFolder(plat::Hwnd owner, std::u16string& folder) {
+  CBrowseFolderDlg dialog;
+  if (dialog.DoModal(owner) != plat::IDOK) return false;
+  folder = dialog.Path();
+  return true;
+}
+
 CAboutCheckNew::FolderChooser& Chooser() {
-  static CAboutCheckNew::FolderChooser chooser;
+  static CAboutCheckNew::FolderChooser chooser = BrowseForFolder;
   return chooser;
 }
 

@@ -25,8 +25,9 @@ class CAboutCheckNew : public plat::PropertyPage, public CVelDownLoad {
 
   // The folder chooser: true with a folder when the user picked one.
   using FolderChooser = std::function<bool(plat::Hwnd owner, std::u16string& folder)>;
-  // For every update page from now on; an empty function leaves the
-  // download button doing nothing but restoring itself.
+  // For every update page from now on (tests); the default is the folder
+  // chooser "选择文件位置". An empty function leaves the download button
+  // doing nothing but restoring itself.
   static void SetFolderChooser(FolderChooser chooser);
 
   CAboutCheckNew();

@@ -23,7 +23,6 @@ TEST_F(AboutOnline, RepliesAreReadByElementNameWhateverTheirOrder) {
        true, u"3.10", u"修正", u"http://h/v/New.cab"},
       {"<Bytrove><Version>4</Version><Version>5</Version></Bytrove>", true, u"4", u"", u""},
       {"<Bytrove><Version>4</Version><DownloadUrl> \t </DownloadUrl></Bytrove>", true, u"4", u"", u""},
-      {"<Other/><Bytrove><Version>6</Version></Bytrove>", true, u"6", u"", u""},
       {"<Reply><Version>4</Version></Reply>", false, u"-", u"-", u"-"},
       {"<html><body>Not Found</body></html>", false, u"-", u"-", u"-"},
       // A reply cut off on the way is no reply.

@@ -38,7 +38,7 @@ class AboutPages : public onlinetest::DeviceRoot {
     onlinetest::DeviceRoot::SetUp();
   }
   void TearDown() override {
-    CAboutCheckNew::SetFolderChooser({});
+    CAboutCheckNew::SetFolderChooser({});  // never the real dialog after a test
     plat::SetDialogHookForTest({});
     if (!root_.empty()) onlinetest::DeviceRoot::TearDown();
   }
