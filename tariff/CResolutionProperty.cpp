@@ -1,0 +1,112 @@
+#include "tariff/CResolutionProperty.h"
+
+#include "platform/base/Format.h"
+#include "platform/controls/CheckBox.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/win/Messages.h"
+#include "tariff/CResolutionSheet.h"
+#include "tariff/UnitCode.h"
+#include "ui/DialogTables.h"
+
+namespace {
+
+using plat::ControlKind;
+constexpr std::uint32_t kTab = plat::WS_VISIBLE | plat::WS_TABSTOP;
+
+const plat::DialogItem kItems[] = {
+    {ControlKind::CheckBox, kIdResolutionByFlow, u"流量超出时：每", {0, 0, 110, 22}, kTab},
+    {ControlKind::Edit, kIdResolutionFlowStep, u"", {0, 0, 44, 22}, kTab},
+    {ControlKind::ComboBox, kIdResolutionFlowStepUnit, u"", {0, 0, 56, 22}, kTab},
+    {ControlKind::Edit, kIdResolutionFlowCost, u"", {0, 0, 44, 22}, kTab},
+    {ControlKind::ComboBox, kIdResolutionFlowCostUnit, u"", {0, 0, 56, 22}, kTab},
+    {ControlKind::CheckBox, kIdResolutionByOnline, u"时间超出时：每", {0, 0, 110, 22}, kTab},
+    {ControlKind::Edit, kIdResolutionOnlineStep, u"", {0, 0, 44, 22}, kTab},
+    {ControlKind::ComboBox, kIdResolutionOnlineStepUnit, u"", {0, 0, 56, 22}, kTab},
+    {ControlKind::Edit, kIdResolutionOnlineCost, u"", {0, 0, 44, 22}, kTab},
+    {ControlKind::ComboBox, kIdResolutionOnlineCostUnit, u"", {0, 0, 56, 22}, kTab},
+    {ControlKind::Static, 8469, u"结算日：", {0, 0, 80, 22}, plat::WS_VISIBLE | plat::SS_RIGHT},
+    {ControlKind::ComboBox, kIdResolutionCountDay, u"", {0, 0, 56, 22}, kTab},
+};
+
+constexpr int kFlowFields[] = {kIdResolutionFlowStep, kIdResolutionFlowStepUnit, kIdResolutionFlowCost,
+                               kIdResolutionFlowCostUnit};
+constexpr int kOnlineFields[] = {kIdResolutionOnlineStep, kIdResolutionOnlineStepUnit, kIdResolutionOnlineCost,
+                                 kIdResolutionOnlineCostUnit};
+
+}  // namespace
+
+CResolutionProperty::CResolutionProperty(CResolutionSheet& sheet)
+    : CResolutionPage(sheet, kLayoutResolutionProperty, kItems, {u"上一步", kCmdResolutionBack, nullptr},
+                      {u"完成", kCmdResolutionNext, nullptr}) {}
+
+void CResolutionProperty::InitControls() {
+  FillUnits(kIdResolutionFlowStepUnit, kUnitFamilyData);
+  FillUnits(kIdResolutionFlowCostUnit, kUnitFamilyMoney);
+  FillUnits(kIdResolutionOnlineStepUnit, kUnitFamilyTime);
+  FillUnits(kIdResolutionOnlineCostUnit, kUnitFamilyMoney);
+  if (auto* days = GetItem<plat::ComboBox>(kIdResolutionCountDay))
+    for (int day = 1; day <= 31; ++day) days->AddString(plat::Format(u"%d", day));
+}
+
+void CResolutionProperty::ShowValues() {
+  const TariffPlan& plan = sheet_.EditedPlan();
+  SetNumber(kIdResolutionFlowStep, plan.OverFlow);
+  SetNumber(kIdResolutionFlowCost, plan.OverFlowCost);
+  SetNumber(kIdResolutionOnlineStep, plan.OverOnline);
+  SetNumber(kIdResolutionOnlineCost, plan.OverOnlineCost);
+  ShowUnit(kIdResolutionFlowStepUnit, plan.OverFlowR, kUnitKB);
+  ShowUnit(kIdResolutionFlowCostUnit, plan.OverFlowCostR, kUnitFen);
+  ShowUnit(kIdResolutionOnlineStepUnit, plan.OverOnlineR, kUnitMinute);
+  ShowUnit(kIdResolutionOnlineCostUnit, plan.OverOnlineCostR, kUnitFen);
+  const CResolutionOverageView view = OverageViewOf(plan);
+  SetChecked(kIdResolutionByFlow, view.flowChecked);
+  SetChecked(kIdResolutionByOnline, view.onlineChecked);
+  Enable(kIdResolutionByFlow, view.flowEnabled);
+  Enable(kIdResolutionByOnline, view.onlineEnabled);
+  EnableOptionFields();
+  if (auto* days = GetItem<plat::ComboBox>(kIdResolutionCountDay)) days->SetCurSel(ShownCountDay(plan.CountDay) - 1);
+}
+
+bool CResolutionProperty::OnCommand(int id, int code, plat::Hwnd control) {
+  if ((id == kIdResolutionByFlow || id == kIdResolutionByOnline) && code == plat::BN_CLICKED) {
+    // The two options exclude each other; both may be clear.
+    if (Checked(id)) SetChecked(id == kIdResolutionByFlow ? kIdResolutionByOnline : kIdResolutionByFlow, false);
+    EnableOptionFields();
+    return true;
+  }
+  return CResolutionPage::OnCommand(id, code, control);
+}
+
+bool CResolutionProperty::Checked(int id) const {
+  auto* box = GetItem<plat::CheckBox>(id);
+  return box && box->GetCheck() == plat::BST_CHECKED;
+}
+
+void CResolutionProperty::SetChecked(int id, bool checked) {
+  if (auto* box = GetItem<plat::CheckBox>(id)) box->SetCheck(checked ? plat::BST_CHECKED : plat::BST_UNCHECKED);
+}
+
+void CResolutionProperty::EnableOptionFields() {
+  const bool byFlow = Checked(kIdResolutionByFlow), byOnline = Checked(kIdResolutionByOnline);
+  for (int id : kFlowFields) Enable(id, byFlow);
+  for (int id : kOnlineFields) Enable(id, byOnline);
+}
+
+CResolutionOverageFields CResolutionProperty::Fields() const {
+  CResolutionOverageFields f;
+  f.byFlow = Checked(kIdResolutionByFlow);
+  f.byOnline = Checked(kIdResolutionByOnline);
+  f.flowStep = FieldText(kIdResolutionFlowStep);
+  f.flowCost = FieldText(kIdResolutionFlowCost);
+  f.onlineStep = FieldText(kIdResolutionOnlineStep);
+  f.onlineCost = FieldText(kIdResolutionOnlineCost);
+  f.flowStepUnit = SelectedUnit(kIdResolutionFlowStepUnit);
+  f.flowCostUnit = SelectedUnit(kIdResolutionFlowCostUnit);
+  f.onlineStepUnit = SelectedUnit(kIdResolutionOnlineStepUnit);
+  f.onlineCostUnit = SelectedUnit(kIdResolutionOnlineCostUnit);
+  if (auto* days = GetItem<plat::ComboBox>(kIdResolutionCountDay); days && days->GetCurSel() >= 0)
+    f.countDay = days->GetLBText(days->GetCurSel());
+  return f;
+}
+
+std::u16string CResolutionProperty::Collect(TariffPlan& plan) { return CheckOverageFields(Fields(), plan); }

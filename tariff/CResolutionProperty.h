@@ -1,0 +1,36 @@
+// The last editing page: what usage beyond the allowance costs (per data
+// step or per time step, or neither) and the settlement day. "完成" saves.
+#pragma once
+
+#include "tariff/CResolutionPage.h"
+#include "tariff/CResolutionRules.h"
+
+constexpr int kIdResolutionByFlow = 8452;
+constexpr int kIdResolutionFlowStep = 8453;
+constexpr int kIdResolutionFlowStepUnit = 8454;
+constexpr int kIdResolutionFlowCost = 8455;
+constexpr int kIdResolutionFlowCostUnit = 8456;
+constexpr int kIdResolutionByOnline = 8457;
+constexpr int kIdResolutionOnlineStep = 8464;
+constexpr int kIdResolutionOnlineStepUnit = 8465;
+constexpr int kIdResolutionOnlineCost = 8466;
+constexpr int kIdResolutionOnlineCostUnit = 8467;
+constexpr int kIdResolutionCountDay = 8468;
+
+class CResolutionProperty : public CResolutionPage {
+ public:
+  explicit CResolutionProperty(CResolutionSheet& sheet);
+  std::u16string Collect(TariffPlan& plan) override;
+  CResolutionOverageFields Fields() const;
+
+ protected:
+  void InitControls() override;
+  void ShowValues() override;
+  bool OnCommand(int id, int code, plat::Hwnd control) override;
+
+ private:
+  bool Checked(int id) const;
+  void SetChecked(int id, bool checked);
+  // The step, price and unit fields follow their option's check.
+  void EnableOptionFields();
+};

@@ -1,0 +1,54 @@
+#include "tariff/CResolutionSelConn.h"
+
+#include <algorithm>
+
+#include "platform/base/Text.h"
+#include "platform/controls/Notifications.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
+#include "tariff/CResolutionRules.h"
+#include "tariff/CResolutionSheet.h"
+#include "tariff/PlanStore.h"
+#include "ui/DialogTables.h"
+
+namespace {
+
+const plat::DialogItem kItems[] = {
+    {plat::ControlKind::Static, 8259, u"选择连接：", {0, 0, 120, 18}, plat::WS_VISIBLE},
+};
+
+}  // namespace
+
+CResolutionSelConn::CResolutionSelConn(CResolutionSheet& sheet)
+    : CResolutionPage(sheet, kLayoutResolutionSelConn, kItems, {u"上一步", kCmdResolutionBack, nullptr},
+                      {u"下一步", kCmdResolutionNext, nullptr}) {}
+
+void CResolutionSelConn::InitControls() {
+  list_.CreateControl(GetHwnd(), kIdResolutionConnections, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(150)},
+                      plat::WS_VISIBLE | plat::WS_TABSTOP | plat::LBS_MULTIPLESEL);
+}
+
+void CResolutionSelConn::ShowValues() {
+  const TariffPlan& plan = sheet_.EditedPlan();
+  std::vector<std::u16string> names = sheet_.KnownConnections();
+  // A connection the plan counts but the device no longer has stays listed,
+  // so saving the plan does not drop it unasked.
+  for (const auto& slot : plan.Connection) {
+    std::u16string_view counted = PlanText(slot);
+    if (!counted.empty() && std::none_of(names.begin(), names.end(),
+                                         [&](const std::u16string& n) { return plat::EqualsNoCase(n, counted); }))
+      names.emplace_back(counted);
+  }
+  list_.ResetContent();
+  for (const auto& name : names) {
+    const int row = list_.AddString(name);
+    const bool counted = std::any_of(std::begin(plan.Connection), std::end(plan.Connection),
+                                     [&](const auto& slot) { return plat::EqualsNoCase(PlanText(slot), name); });
+    list_.SetSel(row, counted);
+  }
+}
+
+std::u16string CResolutionSelConn::Collect(TariffPlan& plan) {
+  const std::vector<std::u16string> checked = list_.CheckedTexts();
+  return CheckSelectedConnections(checked, plan);
+}
