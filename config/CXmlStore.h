@@ -51,7 +51,7 @@ class CXmlStore {
 
   // AppendElement flags.
   static constexpr int kAsChild = 0x4000;    // last child of the current element
-  static constexpr int kStartTagOnly = 0x10;  // "<name>" and nothing else
+  static constexpr int kStartTagOnly = 0x10;  // without a value, "<name>" and nothing else
   static constexpr int kSpacedEmpty = 4;      // " />" instead of "/>"
   static constexpr int kCData = 1;            // value as a CDATA section
   static constexpr int kNoLineBreaks = 2;     // no CR LF around the element

@@ -130,12 +130,10 @@ bool CXmlStore::AppendElement(std::u16string_view name, std::u16string_view valu
   element += name;
   std::size_t startTag, endTag = 0;
   bool noEnd = false;
-  if (flags & kStartTagOnly) {
-    element += u'>';
-    startTag = element.size();
-    noEnd = true;
-  } else if (value.empty()) {
-    element += (flags & kSpacedEmpty) ? u" />" : u"/>";
+  if (value.empty()) {
+    // Without a value: an empty-element tag, or with kStartTagOnly a start
+    // tag the caller closes later.
+    element += (flags & kStartTagOnly) ? u">" : (flags & kSpacedEmpty) ? u" />" : u"/>";
     startTag = element.size();
     noEnd = true;
   } else {

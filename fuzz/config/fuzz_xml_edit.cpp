@@ -48,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3: xml.Ascend(); break;
       case 4: {
         const std::u16string name = in.Text(true), value = in.Text(false);
-        // A start tag alone leaves the document unended on purpose.
-        xml.AppendElement(name, value, (in.Byte() & 0x0F) | (op & 0x80 ? CXmlStore::kAsChild : 0));
+        // A start tag alone leaves the document unended on purpose, so
+        // kStartTagOnly comes only with a value (which it does not affect).
+        int flags = in.Byte() & 0x1F;
+        if (value.empty()) flags &= ~CXmlStore::kStartTagOnly;
+        xml.AppendElement(name, value, flags | (op & 0x80 ? CXmlStore::kAsChild : 0));
         break;
       }
       case 5: {

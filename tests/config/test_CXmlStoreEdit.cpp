@@ -69,7 +69,11 @@ TEST(CXmlStoreEdit, AppendFlags) {
   } const cases[] = {
       {0, u"", u"<n/>"},
       {CXmlStore::kSpacedEmpty, u"", u"<n />"},
-      {CXmlStore::kStartTagOnly, u"ignored", u"<n>"},
+      {CXmlStore::kStartTagOnly, u"", u"<n>"},
+      // A start tag alone is for an element without a value; a value is
+      // written whole.
+      {CXmlStore::kStartTagOnly, u"v", u"<n>v</n>"},
+      {CXmlStore::kStartTagOnly | CXmlStore::kSpacedEmpty, u"", u"<n>"},
       {CXmlStore::kCData, u"<&>", u"<n><![CDATA[<&>]]></n>"},
       {CXmlStore::kCData, u"a]]>b", u"<n><![CDATA[a]]]]><![CDATA[>b]]></n>"},
       {0, u"&amp; &#65; & &x", u"<n>&amp;amp; &amp;#65; &amp; &amp;x</n>"},
@@ -81,7 +85,7 @@ TEST(CXmlStoreEdit, AppendFlags) {
     ASSERT_TRUE(xml.FindSibling());
     ASSERT_TRUE(xml.AppendElement(u"n", c.value, c.flags | CXmlStore::kAsChild | CXmlStore::kNoLineBreaks));
     EXPECT_EQ(xml.DocumentText(), std::u16string(u"<r>") + c.written + u"</r>") << c.flags;
-    if (c.flags & CXmlStore::kStartTagOnly) continue;
+    if ((c.flags & CXmlStore::kStartTagOnly) && *c.value == u'\0') continue;
     ExpectIndexMatchesText(xml);
     if (!(c.flags & CXmlStore::kKeepRefs)) {
       EXPECT_EQ(xml.ChildText(), c.value);

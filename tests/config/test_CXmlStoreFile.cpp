@@ -96,4 +96,18 @@ TEST_F(CXmlStoreFile, OpenFailuresLeaveTheSystemMessage) {
   EXPECT_FALSE(xml.LastError().empty());
 }
 
+// A folder opens on the host but cannot be read as a file: the load fails
+// with the system's message instead of parsing nothing.
+TEST_F(CXmlStoreFile, AFolderIsNoFile) {
+  ASSERT_TRUE(plat::CreateDirectory(u"\\folder.xml"));
+  CXmlStore xml;
+  ASSERT_TRUE(xml.ParseText(u"<old/>"));
+  EXPECT_FALSE(xml.LoadFile(u"\\folder.xml"));
+  EXPECT_EQ(xml.LastError(), plat::LastFileError());
+  EXPECT_NE(xml.LastError(), u"Empty document");
+  EXPECT_FALSE(xml.LastError().empty());
+  EXPECT_FALSE(xml.SaveFile(u"\\folder.xml"));
+  EXPECT_EQ(xml.LastError(), plat::LastFileError());
+}
+
 }  // namespace
