@@ -11,6 +11,7 @@
 #include "platform/controls/ListView.h"
 #include "platform/controls/StaticText.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
@@ -90,6 +91,7 @@ void CDetailDlg::Refill() {
   if (GetHwnd()) {
     plat::SetWindowText(GetHwnd(), title);
     plat::SetWindowText(title_.GetHwnd(), title);
+    plat::InvalidateRect(title_.GetHwnd(), nullptr, true);
   }
   CReportRows rows(mode_);
   if (model_ && subjectKind_ != 0 && !subjectName_.empty()) {

@@ -38,6 +38,8 @@ class CDetailDlg : public plat::Dialog {
   // What the list shows after the last fill.
   const std::vector<ReportRow>& Rows() const { return rows_; }
   const std::u16string& TotalText() const { return totalText_; }
+  // The "菜单" popup (owned by the menu bar); null before the dialog runs.
+  plat::HMenu ReportMenu() const { return menu_; }
 
   // Reads the history again into the list, title and total line.
   void Refill();
