@@ -225,6 +225,7 @@ TEST_F(ResolutionSheetTest, EditingShowsThePlanAndRefusesAnotherPlansName) {
   b.OverOnlineCostR = kUnitLi;
   Seed(a);
   Seed(b);
+  const std::uint32_t id = Stored()[1].id;
   Run([&](CResolutionSheet& s) {
     EXPECT_EQ(Rows(s), (std::vector<std::u16string>{u"包月30", u"校园卡"}));
     Select(s, 1);
@@ -268,7 +269,7 @@ TEST_F(ResolutionSheetTest, EditingShowsThePlanAndRefusesAnotherPlansName) {
   EXPECT_EQ(plans[1].FreeOnlineR, kUnitDay);
   EXPECT_EQ(plans[1].FreeFlowR, kUnitMB);
   EXPECT_EQ(PlanText(plans[1].Connection[1]), u"旧连接");
-  EXPECT_EQ(plans[1].id, b.id == 0 ? plans[1].id : b.id);
+  EXPECT_EQ(plans[1].id, id);
 }
 
 TEST_F(ResolutionSheetTest, OverageOptionsExcludeEachOtherAndNeitherMeansOnlyTheFee) {
@@ -307,8 +308,10 @@ TEST_F(ResolutionSheetTest, BackKeepsNothingUncheckedAndOnlyTheListCloses) {
     Select(s, 0);
     Click(s.Lister(), kIdResolutionEdit);
     Type(s.NamePage(), kIdResolutionFlow, u"1.5");
-    EXPECT_FALSE(s.Next());
+    // Return goes forward, through the checks.
+    SendMessage(s.NamePage().GetHwnd(), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(LastBox(), u"包月流量必须为正整数");
+    EXPECT_EQ(s.CurrentStep(), CResolutionSheet::kStepName);
     // Escape and the left soft key go back one step, unchecked.
     SendMessage(s.NamePage().GetHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(s.CurrentStep(), CResolutionSheet::kStepList);
