@@ -24,8 +24,8 @@ CResolutionSelConn::CResolutionSelConn(CResolutionSheet& sheet)
                       {u"下一步", kCmdResolutionNext, nullptr}) {}
 
 void CResolutionSelConn::InitControls() {
-  list_.CreateControl(GetHwnd(), kIdResolutionConnections, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(150)},
-                      plat::WS_VISIBLE | plat::WS_TABSTOP | plat::LBS_MULTIPLESEL);
+  list_.CreateCheckList(GetHwnd(), kIdResolutionConnections, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(150)},
+                        plat::WS_VISIBLE | plat::WS_TABSTOP);
 }
 
 void CResolutionSelConn::ShowValues() {
@@ -48,7 +48,14 @@ void CResolutionSelConn::ShowValues() {
   }
 }
 
+std::vector<std::u16string> CResolutionSelConn::CheckedNames() const {
+  std::vector<std::u16string> names;
+  for (int i = 0; i < list_.GetCount(); ++i)
+    if (list_.GetSel(i)) names.push_back(list_.GetString(i));
+  return names;
+}
+
 std::u16string CResolutionSelConn::Collect(TariffPlan& plan) {
-  const std::vector<std::u16string> checked = list_.CheckedTexts();
+  const std::vector<std::u16string> checked = CheckedNames();
   return CheckSelectedConnections(checked, plan);
 }

@@ -2,8 +2,11 @@
 // of the connections the model knows.
 #pragma once
 
-#include "tariff/CResolutionCheckList.h"
+#include <string>
+#include <vector>
+
 #include "tariff/CResolutionPage.h"
+#include "ui/CVelCheckListBox.h"
 
 constexpr int kIdResolutionConnections = 8451;
 
@@ -11,12 +14,14 @@ class CResolutionSelConn : public CResolutionPage {
  public:
   explicit CResolutionSelConn(CResolutionSheet& sheet);
   std::u16string Collect(TariffPlan& plan) override;
-  CResolutionCheckList& List() { return list_; }
+  CVelCheckListBox& List() { return list_; }
+  // The texts of the checked rows, in list order.
+  std::vector<std::u16string> CheckedNames() const;
 
  protected:
   void InitControls() override;
   void ShowValues() override;
 
  private:
-  CResolutionCheckList list_;
+  CVelCheckListBox list_;
 };

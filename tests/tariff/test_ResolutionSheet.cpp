@@ -246,10 +246,10 @@ TEST_F(ResolutionSheetTest, EditingShowsThePlanAndRefusesAnotherPlansName) {
     Type(name, kIdResolutionName, u"校园卡");
     ASSERT_TRUE(s.Next());
     // The connection the device no longer has is still listed and checked.
-    CResolutionCheckList& list = s.ConnectionsPage().List();
+    CVelCheckListBox& list = s.ConnectionsPage().List();
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetString(1), u"旧连接");
-    EXPECT_EQ(list.CheckedTexts(), (std::vector<std::u16string>{u"CMNET", u"旧连接"}));
+    EXPECT_EQ(s.ConnectionsPage().CheckedNames(), (std::vector<std::u16string>{u"CMNET", u"旧连接"}));
     ASSERT_TRUE(s.Next());
     CResolutionProperty& over = s.OveragePage();
     EXPECT_EQ(over.GetItem<CheckBox>(kIdResolutionByOnline)->GetCheck(), BST_CHECKED);
