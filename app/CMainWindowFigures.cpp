@@ -14,8 +14,10 @@ namespace {
 
 constexpr char16_t kConnection[] = u"连接";
 constexpr char16_t kPlan[] = u"资费";
-// The bar moves only for a change beyond this many percent.
-constexpr double kBarStep = 0.1;
+// The bar moves only for a change beyond this many percent; shares are
+// printed to one decimal, so one step of the print is no change (the
+// tolerance keeps 42.1 - 42.0 from counting as more than 0.1).
+constexpr double kBarStep = 0.1 + 1e-9;
 constexpr unsigned kOverColour = 255;  // red
 
 std::u16string Token(std::u16string_view kind, std::u16string_view name, std::u16string_view field) {
