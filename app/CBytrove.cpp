@@ -3,6 +3,8 @@
 #include "app/FrameIds.h"
 #include "app/FrameLinks.h"
 #include "config/SettingsRecord.h"
+#include "history/CBrowseFolderDlg.h"
+#include "history/CReportDlg.h"
 #include "monitor/CDataCenter.h"
 #include "monitor/CTrafficMonitor.h"
 #include "platform/base/Text.h"
@@ -11,7 +13,11 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
 #include "platform/win/Window.h"
+#include "tariff/CResolutionSheet.h"
 #include "tariff/PlanStore.h"
+#include "ui/CAboutSheet.h"
+#include "ui/CSetupCopy.h"
+#include "ui/CSetupSheet.h"
 
 namespace {
 
@@ -198,7 +204,25 @@ bool CBytrove::ShowPlanPage(int index) {
 }
 
 // Not yet part of the program: the screens the sheet opens.
-void CBytrove::OpenPlanEditor() { RebuildMainSheetPages(); }
-void CBytrove::OpenSettingsSheet() {}
-void CBytrove::OpenAboutSheet() {}
-void CBytrove::OpenReport() {}
+// Plans are saved or deleted the moment the user does it, whichever key
+// closes the editor, so the pages are rebuilt afterwards.
+void CBytrove::OpenPlanEditor() {
+  if (model_) RunPlanEditor(GetHwnd(), *model_);
+  RebuildMainSheetPages();
+}
+
+void CBytrove::OpenSettingsSheet() {
+  if (!model_) return;
+  CSetupCopy copy(*model_);  // the record, with the two lists it points to
+  FolderChooser chooseFolder = [](plat::Hwnd owner, std::u16string& folder) {
+    CBrowseFolderDlg dlg;
+    if (dlg.DoModal(owner) != plat::IDOK || dlg.Path().empty()) return false;
+    folder = dlg.Path();
+    return true;
+  };
+  if (RunSettingsSheet(GetHwnd(), *model_, copy.record, chooseFolder)) ApplySettings(copy.record);
+}
+
+void CBytrove::OpenAboutSheet() { ShowAboutSheet(GetHwnd()); }
+
+void CBytrove::OpenReport() { RunReport(GetHwnd(), model_.get()); }

@@ -1,6 +1,5 @@
 // The frame's service requests (message 0x0800), the connection and plan
 // menus they fill, and dialling and hanging up through the dial list.
-#include "app/BookmarkMenu.h"
 #include "app/CBytrove.h"
 #include "app/FrameIds.h"
 #include "app/FrameLinks.h"
@@ -12,6 +11,7 @@
 #include "platform/base/Text.h"
 #include "platform/base/Sync.h"
 #include "platform/shell/ShellExecute.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Module.h"
 #include "tariff/PlanStore.h"
 
@@ -103,35 +103,35 @@ int CBytrove::FillPlanMenu(plat::HMenu menu) {
   return count;
 }
 
-// -1 when bookmarks are off; else the items added. The maker's links come
-// first from 4864; the user's follow in a submenu "个人".
+// -1 when bookmarks are off; else the items added. The maker's links are
+// 4864 + their id; the user's follow in a submenu "个人", numbered after the
+// maker's next id.
 int CBytrove::FillBookmarkMenu(plat::HMenu menu) {
   if (!menu || !model_) return -1;
   SettingsRecord settings;
   model_->GetSettings(settings);
   if (!settings.favouriteVisible) return -1;
-  const std::uint32_t limit = frame::kCmdBookmark + frame::kCommandRange;
-  std::uint32_t base = frame::kCmdBookmark;
+  const std::uint32_t limit = frame::kCmdBookmark + frame::kCommandRange;  // 5120 is the plan menu's
   int added = 0;
-  if (CVelFavourite* maker = model_->Favourites()) {
-    added += BuildBookmarkMenu(*maker, menu, base, limit);
-    base += BookmarkIdSpan(*maker);
+  CVelFavourite* maker = model_->Favourites();
+  if (maker) added += maker->BuildMenu(menu, frame::kCmdBookmark, limit);
+  if (CVelFavourite* mine = model_->MyFavourites()) {
+    const std::uint32_t base = frame::kCmdBookmark + static_cast<std::uint32_t>(maker ? maker->GetNextId() : 0);
+    if (mine->AppendAsSubmenu(menu, plat::GetMenuItemCount(menu), base, u"个人", limit)) ++added;
   }
-  if (CVelFavourite* mine = model_->MyFavourites()) added += AppendBookmarkSubmenu(*mine, menu, u"个人", base, limit);
   return added;
 }
 
+// index = command - 4864: up to the maker's next id it is the maker's id,
+// beyond it the user's, counted after that.
 void CBytrove::OpenBookmark(int index) {
   if (!model_ || index < 0) return;
-  CVelFavourite* maker = model_->Favourites();
-  CVelFavourite* mine = model_->MyFavourites();
-  int makerSpan = maker ? static_cast<int>(BookmarkIdSpan(*maker)) : 0;
-  CVelFavourite* list = index < makerSpan ? maker : mine;
-  int id = index < makerSpan ? index + 1 : index - makerSpan + 1;
+  std::int32_t id = 0;
+  CVelFavourite* list = CVelFavourite::ListForCommand(model_->Favourites(), model_->MyFavourites(), index, id);
   if (!list) return;
-  char16_t address[2048] = {};
-  std::int32_t needed = list->GetAddress(id, address, 2048);
-  if (needed > 0 && needed <= 2048) plat::ShellExecuteEx(address, u"");
+  char16_t address[256] = {};
+  std::int32_t needed = list->GetAddress(id, address, 256);
+  if (needed > 0 && needed <= 256) plat::ShellExecuteEx(address, u"");
 }
 
 DialEntry* CBytrove::FindDialEntry(const char16_t* name) {

@@ -1,6 +1,5 @@
 // The tray icon and its popup menu (menu resource 152), which the tray
 // icon's tap and the Today item's tap-and-hold bring up.
-#include "app/BookmarkMenu.h"
 #include "app/CBytrove.h"
 #include "app/FrameIds.h"
 #include "platform/shell/Tray.h"

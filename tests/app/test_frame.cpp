@@ -372,15 +372,15 @@ void WriteList(const std::string& path, const std::string& items) {
                       << items << "</Bytrove>\r\n";
 }
 
-// The maker's links come first from 4864, the user's follow under "个人";
-// a chosen id opens the link of the list it belongs to.
+// The maker's links are 4864 + their id, the user's follow under "个人"
+// after the maker's next id; a chosen id opens the link of its list.
 TEST_F(Frame, BookmarksInTheTrayMenuOpenTheirLinks) {
   std::string dir = root_->Host() + "/Program Files/Bytrove/";
   WriteList(dir + "Favourite.xml", "<a href=\"http://maker.one/\">One</a><a href=\"http://maker.two/\">Two</a>");
   WriteList(dir + "MyFavourite.xml", "<a href=\"http://mine.example/\">Mine</a>");
   TestFrame& f = Start();
   SetShellExecuteHookForTest(&RecordStart);
-  f.choose = frame::kCmdBookmark + 2;
+  f.choose = frame::kCmdBookmark + 4;  // the maker's next id is 3: the user's first
   SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);
   ASSERT_EQ(f.tracked.size(), 1u);
   const auto& top = f.tracked[0].top;
@@ -394,10 +394,10 @@ TEST_F(Frame, BookmarksInTheTrayMenuOpenTheirLinks) {
   EXPECT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kFillBookmarkMenu, reinterpret_cast<LParam>(menu)), 1);
   auto items = Items(menu);
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].id, 4864u);
-  EXPECT_EQ(items[1].text, u"Two");
-  EXPECT_EQ(items[2].text, u"个人");
-  EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 2), 0), 4866u);
+  EXPECT_EQ(items[0].id, 4865u);
+  EXPECT_EQ(items[1].text, u"Two(&B)");
+  EXPECT_EQ(items[2].text, u"个人(&C)");
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 2), 0), 4868u);
   DestroyMenu(menu);
   SetShellExecuteHookForTest(nullptr);
 

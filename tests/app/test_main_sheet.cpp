@@ -42,6 +42,8 @@ class SheetFrame : public CBytrove {
 
  protected:
   void PauseAfterRelease() override {}
+  // The editor is driven by its own tests; here only what follows it counts.
+  void OpenPlanEditor() override { RebuildMainSheetPages(); }
 };
 
 std::uint32_t Ip(const char* text) {

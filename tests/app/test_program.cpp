@@ -73,14 +73,14 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, ASecondInstanceHandsOverAndEnds) {
   bytrove_ = apptest::Spawn(program_, {"-minize"});
-  ASSERT_TRUE(apptest::WaitFor([] { return FindWindow(u"", u"Bytrove") != 0; }));
-  Hwnd first = FindWindow(u"", u"Bytrove");
+  ASSERT_TRUE(apptest::WaitFor([] { return FindWindow(u"BytroveWindow", u"Bytrove") != 0; }));
+  Hwnd first = FindWindow(u"BytroveWindow", u"Bytrove");
 
   second_ = apptest::Spawn(program_);
   EXPECT_EQ(apptest::WaitExit(second_), 0);
   second_ = -1;
   EXPECT_EQ(waitpid(bytrove_, nullptr, WNOHANG), 0) << "the first instance ended";
-  EXPECT_EQ(FindWindow(u"", u"Bytrove"), first);
+  EXPECT_EQ(FindWindow(u"BytroveWindow", u"Bytrove"), first);
 }
 
 TEST_F(Program, MetersASessionIntoItsHistoryFile) {
