@@ -234,6 +234,12 @@ TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
   StartBytrove();
   ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
   // Folded with five lines: still one line high; the toggle unfolds all.
-  ASSERT_TRUE(SendTap(Point{480 - 16, r.top + 4 + 16}));
-  ASSERT_TRUE(WaitForHeight(5 * 32 + 8));
+  // The item takes the text a moment after Bytrove answered; a tap that
+  // comes before its toggle exists lands on the text and folds nothing.
+  bool unfolded = false;
+  for (int attempt = 0; attempt < 3 && !unfolded; ++attempt) {
+    ASSERT_TRUE(SendTap(Point{480 - 16, r.top + 4 + 16}));
+    unfolded = WaitForHeight(5 * 32 + 8);
+  }
+  EXPECT_TRUE(unfolded);
 }

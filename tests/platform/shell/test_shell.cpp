@@ -127,7 +127,9 @@ class DeviceShell : public ::testing::Test {
       execl(path.c_str(), path.c_str(), nullptr);
       _exit(127);
     }
-    ASSERT_TRUE(wintest::PumpUntil([] { return FindWindow(u"HHTaskBar", u"") != 0; }, 10000));
+    // The bar comes first, the desktop after it: the shell is up when both are.
+    ASSERT_TRUE(wintest::PumpUntil(
+        [] { return FindWindow(u"HHTaskBar", u"") != 0 && FindWindow(u"DesktopExplorerWindow", u"") != 0; }, 10000));
   }
   void TearDown() override {
     unsetenv("BYTROVE_SCREEN");
