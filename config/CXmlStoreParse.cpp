@@ -150,17 +150,7 @@ void CXmlStore::Relink() {
     const std::uint32_t depth = std::min<std::uint32_t>((Rec(p).flags & kDepthMask) + 1, kDepthMask);
     r.flags = (r.flags & ~(kDepthMask | kFirstChild)) | depth;
     r.next = 0;
-    XmlRecord& pr = Rec(p);
-    if (pr.firstChild == 0) {
-      pr.firstChild = i;
-      r.prev = i;
-      r.flags |= kFirstChild;
-    } else {
-      XmlRecord& first = Rec(pr.firstChild);
-      Rec(first.prev).next = i;
-      r.prev = first.prev;
-      first.prev = i;
-    }
+    LinkAfter(p, LastChild(p), i);
   }
 }
 
@@ -204,17 +194,7 @@ void CXmlStore::Parse() {
       r.parent = parent;
       r.firstChild = 0;
       r.next = 0;
-      XmlRecord& pr = Rec(parent);
-      if (pr.firstChild == 0) {
-        pr.firstChild = i;
-        r.prev = i;
-        r.flags |= kFirstChild;
-      } else {
-        XmlRecord& first = Rec(pr.firstChild);
-        Rec(first.prev).next = i;
-        r.prev = first.prev;
-        first.prev = i;
-      }
+      LinkAfter(parent, LastChild(parent), i);
       if (tagLength < kStartTagMax)
         r.tagLengths = static_cast<std::uint32_t>(tagLength);
       else
