@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "history/CHistoryFile.h"
+#include "tests/history/HistoryProbe.h"
 #include "monitor/CDataCenter.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Automation.h"
@@ -16,24 +17,8 @@ namespace {
 
 constexpr char16_t kHistory[] = u"\\Program Files\\Bytrove\\WorkDir\\CMNET.hst";
 
-HistoryRecord Slot() {
-  CHistoryFile f;
-  f.SetPath(kHistory);
-  HistoryRecord r;
-  f.ReadCurrent(r);
-  return r;
-}
-
-std::vector<HistoryRecord> Committed() {
-  CHistoryFile f;
-  f.SetPath(kHistory);
-  HistoryRecord page[16];
-  std::vector<HistoryRecord> out;
-  if (f.ReadRecords(page, 16, 0, -1) < 0) return out;
-  for (const auto& r : page)
-    if (r.start != 0) out.push_back(r);
-  return out;
-}
+HistoryRecord Slot() { return historyprobe::Slot(kHistory); }
+std::vector<HistoryRecord> Committed() { return historyprobe::Committed(kHistory); }
 
 bool TrayIconShown() {
   for (Hwnd child : GetChildWindows(FindWindow(u"HHTaskBar", u"")))

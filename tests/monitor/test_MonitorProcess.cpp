@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "history/CHistoryFile.h"
+#include "tests/history/HistoryProbe.h"
 #include "monitor/CDataCenter.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/net/NetBackend.h"
@@ -40,24 +41,8 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
   return false;
 }
 
-HistoryRecord Slot() {
-  CHistoryFile f;
-  f.SetPath(kHistory);
-  HistoryRecord r;
-  f.ReadCurrent(r);
-  return r;
-}
-
-std::vector<HistoryRecord> Committed() {
-  CHistoryFile f;
-  f.SetPath(kHistory);
-  HistoryRecord page[16];
-  std::vector<HistoryRecord> out;
-  if (f.ReadRecords(page, 16, 0, -1) < 0) return out;
-  for (const auto& r : page)
-    if (r.start != 0) out.push_back(r);
-  return out;
-}
+HistoryRecord Slot() { return historyprobe::Slot(kHistory); }
+std::vector<HistoryRecord> Committed() { return historyprobe::Committed(kHistory); }
 
 class MonitorProcessTest : public ::testing::Test {
  protected:
