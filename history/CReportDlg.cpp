@@ -1,5 +1,7 @@
 #include "history/CReportDlg.h"
 
+#include <algorithm>
+
 #include "history/CBrowseFolderDlg.h"
 #include "history/CReportExport.h"
 #include "history/CReportMenu.h"
@@ -27,6 +29,20 @@ using plat::WS_TABSTOP;
 using plat::WS_VISIBLE;
 
 constexpr std::u16string_view kProduct = u"Bytrove";
+constexpr char16_t kNothingToExport[] = u"没有可导出的记录！";
+
+// The height the total line needs to show all of its text wrapped at the
+// given width, at least one line.
+int TotalLineHeight(std::u16string_view text, int width) {
+  plat::MemorySurface measure(1, 1);
+  plat::Painter& p = measure.GetPainter();
+  p.SelectFont(plat::GetSystemFont());
+  plat::Rect one{0, 0, width, 0};
+  p.DrawText(u"总", one, plat::DT_CALCRECT | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+  plat::Rect all{0, 0, width, 0};
+  if (!text.empty()) p.DrawText(text, all, plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_NOPREFIX);
+  return std::max(one.Height(), all.Height());
+}
 
 const plat::DialogItem kItems[] = {
     {ControlKind::ListView, CDetailDlg::kList, u"", {0, 0, 240, 200},
@@ -121,6 +137,20 @@ void CDetailDlg::ShowRows() {
     for (int c = 1; c < kReportColumns; ++c) list->SetItemText(item, c, row.cells[c]);
   }
   if (auto* total = GetItem<plat::StaticText>(kTotal)) total->SetText(totalText_);
+  FitTotalLine();
+}
+
+// The total line is never cut: it takes the lines its text wraps into at
+// the width the layout gives it, and the list above takes what is left.
+void CDetailDlg::FitTotalLine() {
+  const plat::Hwnd total = GetHwnd() ? plat::GetDlgItem(GetHwnd(), kTotal) : 0;
+  if (!total) return;
+  plat::Rect now;
+  plat::GetClientRect(total, now);
+  const int wanted = TotalLineHeight(totalText_, now.Width());
+  if (wanted == now.Height()) return;
+  plat::SetWindowPos(total, 0, 0, 0, now.Width(), wanted, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
+  LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
 }
 
 bool CDetailDlg::ChooseRange(std::int64_t& start, std::int64_t& end) {
@@ -139,7 +169,11 @@ std::u16string CDetailDlg::ChooseExportFolder() {
 }
 
 void CDetailDlg::Export() {
-  if (rows_.empty()) return;
+  if (rows_.empty()) {
+    // Nothing is written; the user learns why rather than seeing nothing.
+    plat::MessageBox(GetHwnd(), kNothingToExport, kProduct, plat::MB_OK | plat::MB_ICONINFORMATION);
+    return;
+  }
   const std::u16string chosen = ChooseExportFolder();
   if (chosen.empty()) return;
   ReportExportHeader header;
@@ -202,7 +236,9 @@ bool CDetailDlg::OnInitDialog() {
 }
 
 void CDetailDlg::OnSize(int, int) {
-  if (title_.GetHwnd()) LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
+  if (!title_.GetHwnd()) return;
+  LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
+  FitTotalLine();  // a new width may wrap it otherwise
 }
 
 bool CDetailDlg::OnCommand(int id, int code, plat::Hwnd control) {

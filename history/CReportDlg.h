@@ -61,6 +61,7 @@ class CDetailDlg : public plat::Dialog {
  private:
   void ComputeRange();
   void ShowRows();
+  void FitTotalLine();
   std::vector<std::u16string> PlanNames();
   std::vector<std::u16string> ConnectionNames();
 

@@ -56,10 +56,14 @@ std::vector<CReportSource::Entry> CReportSource::Read(int kind, const std::u16st
   slotNames.clear();
   if (!model_ || name.empty() || end < start) return entries;
   ModelLock hold(*model_);
-  const std::u16string workDir = model_->WorkDir();
+  // The files the connection records themselves write, which the pages
+  // read too: a work folder changed since points elsewhere only for
+  // records made after the change.
+  auto pathOf = [this](const std::u16string& connection) { return model_->GetHistoryPath(connection.c_str()); };
   if (kind == 1) {
     slotNames.push_back(name);
-    ReadFile(HistoryPath(workDir, name), 0, start, end, entries);
+    const std::u16string path = pathOf(name);
+    if (!path.empty()) ReadFile(path, 0, start, end, entries);
     return entries;
   }
   if (kind != 2 || !model_->Plans()) return entries;
@@ -72,7 +76,8 @@ std::vector<CReportSource::Entry> CReportSource::Read(int kind, const std::u16st
     // A connection named twice in one plan counts once.
     bool seen = false;
     for (int earlier = 0; earlier < slot; ++earlier) seen = seen || plat::EqualsNoCase(slotNames[earlier], connection);
-    if (!seen) ReadFile(HistoryPath(workDir, connection), slot, start, end, entries);
+    const std::u16string path = seen ? std::u16string() : pathOf(connection);
+    if (!path.empty()) ReadFile(path, slot, start, end, entries);
   }
   // Each file is in start order and the files were read in slot order, so a
   // stable sort by start alone leaves the earlier slot first on equal starts.

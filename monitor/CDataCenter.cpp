@@ -94,6 +94,12 @@ int CDataCenter::HasConnection(const char16_t* name) {
   return Find(name) ? 1 : 0;
 }
 
+std::u16string CDataCenter::GetHistoryPath(const char16_t* name) {
+  plat::ScopedLock hold(*lock_);
+  CConnStat* stat = Find(name);
+  return stat ? stat->history.Path() : std::u16string();
+}
+
 int CDataCenter::GetConnectionName(int index, char16_t* buffer, int capacity) {
   plat::ScopedLock hold(*lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= connections_.size()) return 0;

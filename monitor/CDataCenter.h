@@ -52,6 +52,9 @@ class CDataCenter : public CSettings {
   // least that. 0 past the end.
   int GetConnectionName(int index, char16_t* buffer, int capacity);
   int IsSessionActive(const char16_t* name);
+  // The history file the connection's record reads and writes (its folder
+  // fixed when the record was made); empty for a name not in the table.
+  std::u16string GetHistoryPath(const char16_t* name);
   int GetCurrentSession(const char16_t* name, HistoryRecord* record, std::uint32_t* ipAddress,
                         std::uint32_t* lastDelta);
   int GetLastSession(const char16_t* name, HistoryRecord* record);

@@ -232,13 +232,51 @@ TEST_F(ReportDialogTest, ExportWritesTheListAndSaysWhere) {
   }
 }
 
-TEST_F(ReportDialogTest, AnEmptyListExportsNothingAndAskForNoFolder) {
+TEST_F(ReportDialogTest, AnEmptyListExportsNothingAsksForNoFolderAndSaysSo) {
+  std::vector<MessageBoxRequest> boxes;
+  SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return IDOK;
+  });
   TestReport dlg(model_.get());
   dlg.SetSubject(kReportConnection, u"cmnet");
   dlg.folder = u"\\My Documents";
   Run(dlg, [&](TestReport& d) { Command(d, report::kCmdExport); });
   EXPECT_EQ(dlg.folderAsked, 0);
   EXPECT_FALSE(std::filesystem::exists(root_ + "/My Documents/GPRS List.txt"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U8(boxes[0].text), U8(u"没有可导出的记录！"));
+  EXPECT_EQ(boxes[0].Icon(), MB_ICONINFORMATION);
+}
+
+TEST_F(ReportDialogTest, TheTotalLineWrapsWithinItsHeightAndTheListEndsAboveIt) {
+  // Big figures make the longest total line; it must fit at 240 pixels.
+  Commit(u"cmnet", Rec(monthStart_ + 3600, 4000000000u, 4000000000u, 3599999u));
+  TestReport dlg(model_.get());
+  dlg.SetSubject(kReportConnection, u"cmnet");
+  Rect total, list, client;
+  int needed = 0;
+  Run(dlg, [&](TestReport& d) {
+    Hwnd t = GetDlgItem(d.GetHwnd(), CDetailDlg::kTotal);
+    GetWindowRect(t, total);
+    GetWindowRect(GetDlgItem(d.GetHwnd(), CDetailDlg::kList), list);
+    GetWindowRect(d.GetHwnd(), client);
+    MemorySurface m(1, 1);
+    m.GetPainter().SelectFont(GetSystemFont());
+    Rect box{0, 0, total.Width(), 0};
+    needed = m.GetPainter().DrawText(d.TotalText(), box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    needed = box.Height();
+  });
+  Rect single{0, 0, 10000, 0};
+  {
+    MemorySurface m(1, 1);
+    m.GetPainter().SelectFont(GetSystemFont());
+    m.GetPainter().DrawText(dlg.TotalText(), single, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  EXPECT_GT(single.Width(), total.Width()) << "the case needs a total wider than the screen";
+  EXPECT_GE(total.Height(), needed) << "the total line is cut";
+  EXPECT_LE(list.bottom, total.top) << "the list covers the total line";
+  EXPECT_LE(total.bottom, client.bottom);
 }
 
 TEST_F(ReportDialogTest, WithoutAModelTheListIsEmptyAndTheTitleSet) {

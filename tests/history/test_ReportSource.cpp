@@ -79,6 +79,18 @@ TEST_F(ReportSourceTest, NothingWithoutAModelASubjectOrHistory) {
   EXPECT_TRUE(Read(1, u"cmwap", 0, Local(2030, 1, 1)).empty());
 }
 
+TEST_F(ReportSourceTest, ReadsTheFilesTheRecordsWriteAfterTheWorkFolderChanges) {
+  // The records keep writing where they were made until the next start, and
+  // the pages show those figures: the report must find the same sessions.
+  AddPlan(u"套餐", {u"cmnet"}, 1);
+  Commit(u"cmnet", Rec(Local(2024, 5, 3, 10), 1, 1, 1));
+  ASSERT_TRUE(plat::CreateDirectory(u"\\Storage Card"));
+  model_->SetWorkDir(u"\\Storage Card\\");
+  EXPECT_EQ(Read(1, u"cmnet", Local(2024, 5, 1), Local(2024, 6, 1)).size(), 1u);
+  EXPECT_EQ(Read(1, u"CMNET", Local(2024, 5, 1), Local(2024, 6, 1)).size(), 1u);
+  EXPECT_EQ(Read(2, u"套餐", Local(2024, 5, 1), Local(2024, 6, 1)).size(), 1u);
+}
+
 TEST_F(ReportSourceTest, SettlementDayOfEachSubject) {
   AddPlan(u"A", {u"cmwap"}, 15);
   AddPlan(u"B", {u"cmnet", u"cmwap"}, 0);
