@@ -15,6 +15,7 @@
 #include "platform/win/Window.h"
 #include "tariff/CResolutionSheet.h"
 #include "tariff/PlanStore.h"
+#include "today/TodayBlock.h"
 #include "ui/CAboutSheet.h"
 #include "ui/CSetupCopy.h"
 #include "ui/CSetupSheet.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr char16_t kFrameTitle[] = u"Bytrove";
+constexpr char16_t kPlanEditorCaption[] = u"资费设置 Bytrove";
 constexpr char16_t kQuitQuestion[] = u"退出Bytrove\n将无法统计到您的上网流量\n确认退出吗？";
 
 // The monitor thread's way to the frame.
@@ -41,8 +43,13 @@ CBytrove::~CBytrove() {
 }
 
 bool CBytrove::CreateFrame() {
+  // A class of its own: the sheet and the message boxes share the title
+  // "Bytrove", and a second instance or the Today item must find the frame.
+  plat::WndClass wc;
+  if (!plat::GetClassInfo(kBytroveWindowClass, wc))
+    plat::RegisterClass(plat::WndClass{kBytroveWindowClass, plat::DefWindowProc, nullptr});
   plat::Rect rect{plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT};
-  return Create(0, u"", kFrameTitle, plat::WS_POPUP, rect, 0, 0);
+  return Create(0, kBytroveWindowClass, kFrameTitle, plat::WS_POPUP, rect, 0, 0);
 }
 
 bool CBytrove::OnCreate(const plat::CreateStruct&) {
@@ -118,6 +125,8 @@ bool CBytrove::OnCommand(int id, int, plat::Hwnd) {
   if (id >= kCmdToggleConnection && id < kCmdToggleConnection + kCommandRange) {
     std::u16string name;
     bool active = IsSessionActive(id - kCmdToggleConnection, &name);
+    // Released a moment ago, it is going whatever the model still says.
+    if (active && IsReleasing(name.c_str())) active = false;
     if (!name.empty()) active ? HangUp(name.c_str()) : Dial(name.c_str());
     return true;
   }
@@ -175,6 +184,8 @@ void CBytrove::ShowMainSheet() {
   }
   plat::ShowWindow(sheet_.GetHwnd(), plat::SW_SHOW);
   plat::SetForegroundWindow(sheet_.GetHwnd());
+  // While hidden the sheet took no refreshes: what it shows may be stale.
+  sheet_.Refresh();
 }
 
 void CBytrove::HideMainSheet() {
@@ -207,7 +218,11 @@ bool CBytrove::ShowPlanPage(int index) {
 // Plans are saved or deleted the moment the user does it, whichever key
 // closes the editor, so the pages are rebuilt afterwards.
 void CBytrove::OpenPlanEditor() {
-  if (model_) RunPlanEditor(GetHwnd(), *model_);
+  if (model_) {
+    CResolutionSheet editor(*model_);
+    editor.SetTitle(kPlanEditorCaption);
+    editor.DoModal(GetHwnd());
+  }
   RebuildMainSheetPages();
 }
 
@@ -225,4 +240,16 @@ void CBytrove::OpenSettingsSheet() {
 
 void CBytrove::OpenAboutSheet() { ShowAboutSheet(GetHwnd()); }
 
-void CBytrove::OpenReport() { RunReport(GetHwnd(), model_.get()); }
+// The report opens on what the sheet shows: the active page's connection
+// or plan; without one, on the first connection.
+MainShowItem CBytrove::ReportSubject() {
+  if (sheet_.GetHwnd())
+    if (CMainWindowBase* page = sheet_.GetActiveMainPage())
+      if (page->Item().type == kItemConnection || page->Item().type == kItemPlan) return page->Item();
+  return {};
+}
+
+void CBytrove::OpenReport() {
+  MainShowItem subject = ReportSubject();
+  RunReport(GetHwnd(), model_.get(), subject.type, subject.id);
+}

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CMainWindowSheet.h"
 #include "app/DialEntry.h"
@@ -41,11 +42,19 @@ class CBytrove : public plat::WindowObject {
   const std::list<DialEntry>& DialList() const { return dialList_; }
   CMainWindowSheet& MainSheet() { return sheet_; }
 
+  // What the report opens on: the active page's item, or an empty item
+  // (the report then takes the first connection).
+  MainShowItem ReportSubject();
+
   // Service request 0x0800; the result goes back to the sender.
   plat::LResult Request(int kind, plat::LParam argument);
   bool Dial(const char16_t* name);
+  // Hangs up; a connection that cannot be hung up is named to the user.
   bool HangUp(const char16_t* name);
   void DisconnectAll();
+  // Whether the connection was released a moment ago and the monitor may
+  // not have seen it go yet.
+  bool IsReleasing(const char16_t* name);
 
   // What a confirmed settings sheet leads to: the settings stored, the
   // pages rebuilt, and the title-bar icon, tray icon and Today item shown
@@ -70,9 +79,10 @@ class CBytrove : public plat::WindowObject {
 
   // Tracks the tray menu; tests answer it without a finger.
   virtual std::uint32_t TrackTrayMenu(plat::HMenu menu, std::uint32_t flags, int x, int y);
-  // Hang-up waits this long after a release, so that the monitor sees the
-  // connection go before the user acts again.
-  virtual void PauseAfterRelease();
+  // How long a released connection settles before the model's word on it
+  // counts again: time for the monitor to see it go.
+  virtual std::uint32_t SettleMs() const { return 1000; }
+  void OnTimer(std::uintptr_t id) override;
 
   // The main sheet: made on first showing, kept when hidden.
   virtual void ShowMainSheet();
@@ -95,11 +105,17 @@ class CBytrove : public plat::WindowObject {
   std::u16string ConnectionName(int index);
   int PlanCount();
   DialEntry* FindDialEntry(const char16_t* name);
+  bool HangUpQuietly(const char16_t* name);
+  void TellHangUpFailed(const std::vector<std::u16string>& names);
+  bool IsSettling(DialEntry& entry);
+  void StartSettling();
   int FillConnectionMenu(plat::HMenu menu, int first, bool checks);
   int FillPlanMenu(plat::HMenu menu);
   int FillBookmarkMenu(plat::HMenu menu);
   void OpenBookmark(int index);
   void PlaceTitleIcon(int position);
+
+  static constexpr std::uintptr_t kSettleTimer = 1;
 
   Options options_;
   std::unique_ptr<CDataCenter> model_;

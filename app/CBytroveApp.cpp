@@ -25,7 +25,7 @@ CBytroveApp::CBytroveApp() = default;
 CBytroveApp::~CBytroveApp() = default;
 
 bool CBytroveApp::HandOverToRunningInstance() {
-  plat::Hwnd running = plat::FindWindow(u"", kBytroveWindowTitle);
+  plat::Hwnd running = plat::FindWindow(kBytroveWindowClass, kBytroveWindowTitle);
   if (!running) return false;
   plat::SendMessage(running, plat::WM_COMMAND, frame::kCmdShowSheet, 0);
   plat::SetForegroundWindow(running);

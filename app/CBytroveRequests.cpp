@@ -1,6 +1,7 @@
 // The frame's service requests (message 0x0800), the connection and plan
 // menus they fill, and dialling and hanging up through the dial list.
 #include "app/CBytrove.h"
+#include "app/ConnectionStatus.h"
 #include "app/FrameIds.h"
 #include "app/FrameLinks.h"
 #include "config/SettingsRecord.h"
@@ -9,7 +10,9 @@
 #include "online/CVelFavourite.h"
 #include "platform/base/Format.h"
 #include "platform/base/Text.h"
-#include "platform/base/Sync.h"
+#include "platform/base/Time.h"
+#include "platform/win/Message.h"
+#include "platform/win/MessageBox.h"
 #include "platform/shell/ShellExecute.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Module.h"
@@ -17,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint32_t kHangUpPauseMs = 1000;
 
 // Deletes the items of the menu's top level whose ids lie in [first, last).
 void RemoveIdRange(plat::HMenu menu, std::uint32_t first, std::uint32_t last) {
@@ -143,17 +145,42 @@ DialEntry* CBytrove::FindDialEntry(const char16_t* name) {
 bool CBytrove::Dial(const char16_t* name) {
   DialEntry* entry = FindDialEntry(name);
   if (!entry) entry = &dialList_.emplace_back(name);
-  plat::ConnHandle handle = CConnManager().Connect(name);
-  if (!handle) return false;
-  // A second dial of the same connection replaces the handle; the old one is
-  // given back rather than lost (the new one keeps the connection wanted).
-  if (entry->handle) CConnManager().Release(entry->handle);
-  entry->handle = handle;
-  return true;
+  CConnManager manager;
+  if (entry->handle) {
+    // A second tap while our own dial holds the connection up: it stays as
+    // it is. Dialling anew and giving the old handle back afterwards would
+    // hang up the connection just dialled, since every release does.
+    if (IsConnectionUp(name)) return true;
+    // The connection dropped since: its handle is stale and goes first.
+    manager.Release(entry->handle);
+    entry->handle = nullptr;
+  }
+  entry->settling = false;
+  entry->handle = manager.Connect(name);
+  return entry->handle != nullptr;
+}
+
+bool CBytrove::IsSettling(DialEntry& entry) {
+  if (entry.settling && plat::GetTickCount() - entry.releasedAt >= SettleMs()) entry.settling = false;
+  return entry.settling;
+}
+
+bool CBytrove::IsReleasing(const char16_t* name) {
+  DialEntry* entry = FindDialEntry(name);
+  return entry && IsSettling(*entry);
 }
 
 bool CBytrove::HangUp(const char16_t* name) {
+  if (HangUpQuietly(name)) return true;
+  TellHangUpFailed({name});
+  return false;
+}
+
+bool CBytrove::HangUpQuietly(const char16_t* name) {
   DialEntry* entry = FindDialEntry(name);
+  // Released a moment ago and not yet seen gone by the monitor: asking the
+  // Connection Manager for a handle now would dial it up again.
+  if (entry && IsSettling(*entry)) return true;
   std::unique_ptr<DialEntry> temporary;
   if (!entry) {
     temporary = std::make_unique<DialEntry>(name);
@@ -166,21 +193,53 @@ bool CBytrove::HangUp(const char16_t* name) {
   bool released = entry->handle && manager.Release(entry->handle);
   if (released) {
     entry->handle = nullptr;
-    PauseAfterRelease();
+    entry->settling = true;
+    entry->releasedAt = plat::GetTickCount();
+    StartSettling();
   }
   if (temporary) {
-    dialList_.emplace_back(std::move(temporary->name)).handle = temporary->handle;
+    DialEntry& kept = dialList_.emplace_back(std::move(temporary->name));
+    kept.handle = temporary->handle;
+    kept.settling = temporary->settling;
+    kept.releasedAt = temporary->releasedAt;
     temporary->handle = nullptr;
   }
   return released;
 }
 
-void CBytrove::DisconnectAll() {
-  if (!model_) return;
-  for (int i = 0, count = model_->GetConnectionCount(); i < count; ++i) {
-    std::u16string name;
-    if (IsSessionActive(i, &name)) HangUp(name.c_str());
-  }
+// A connection that cannot be hung up from here (on the host, one without a
+// hang-up command) would otherwise just stay up without a word.
+void CBytrove::TellHangUpFailed(const std::vector<std::u16string>& names) {
+  if (names.empty()) return;
+  std::u16string list;
+  for (const auto& name : names) list += (list.empty() ? u"" : u"\n") + name;
+  plat::MessageBox(GetHwnd(), plat::Format(u"无法断开连接！\n%s", list), u"Bytrove",
+                   plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
-void CBytrove::PauseAfterRelease() { plat::Sleep(kHangUpPauseMs); }
+void CBytrove::DisconnectAll() {
+  if (!model_) return;
+  // Every release goes out at once; none waits for the monitor (see
+  // StartSettling), so the user interface keeps answering.
+  std::vector<std::u16string> failed;
+  for (int i = 0, count = model_->GetConnectionCount(); i < count; ++i) {
+    std::u16string name;
+    if (IsSessionActive(i, &name) && !HangUpQuietly(name.c_str())) failed.push_back(name);
+  }
+  TellHangUpFailed(failed);
+}
+
+// The Connection Manager needs a moment before the monitor sees a released
+// connection go. Rather than holding the user interface thread for it, the
+// released entries settle for SettleMs() (the toggle then takes them as
+// idle, a second hang-up leaves them alone), and a timer refreshes the
+// sheet when that time is over.
+void CBytrove::StartSettling() {
+  if (GetHwnd()) plat::SetTimer(GetHwnd(), kSettleTimer, SettleMs());
+}
+
+void CBytrove::OnTimer(std::uintptr_t id) {
+  if (id != kSettleTimer) return;
+  plat::KillTimer(GetHwnd(), kSettleTimer);
+  RefreshMainSheet();
+}

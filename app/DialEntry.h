@@ -3,6 +3,7 @@
 // connection wanted; destroying the entry gives it back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/net/ConnMgr.h"
@@ -15,4 +16,8 @@ struct DialEntry {
 
   std::u16string name;
   plat::ConnHandle handle = nullptr;
+  // When the last release went out (tick count), while the monitor may not
+  // have seen the connection go yet; cleared once that time has passed.
+  bool settling = false;
+  std::uint32_t releasedAt = 0;
 };

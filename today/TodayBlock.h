@@ -33,7 +33,9 @@ constexpr char16_t kTodayStateDisconnected = u'0';
 // Whether a state unit says a connection is up (only its low byte counts).
 constexpr bool TodayStateConnected(char16_t state) { return (state & 0xFF) != 0x30; }
 
-// Bytrove's main window is the top-level window with exactly this title.
+// Bytrove's main window is the top-level window of this class with exactly
+// this title (its message boxes and main sheet carry the title too).
+inline constexpr char16_t kBytroveWindowClass[] = u"BytroveFrame";
 inline constexpr char16_t kBytroveWindowTitle[] = u"Bytrove";
 
 // Messages between the two sides; all are posted, never sent.

@@ -2,6 +2,7 @@
 // the simulated network: the tray menu built from the connection table,
 // dialling and hanging up from it, the quit question, the monitor's refresh
 // message, and the service requests.
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "config/SettingsRecord.h"
 #include "monitor/CDataCenter.h"
 #include "platform/base/Format.h"
+#include "platform/base/Text.h"
+#include "platform/controls/Dialog.h"
 #include "platform/net/NetBackendStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/ShellExecute.h"
@@ -59,6 +62,7 @@ class TestFrame : public CBytrove {
   int choose = 0;  // the command the "finger" picks, 0 to dismiss
   int refreshes = 0;
   int sheetShown = 0;
+  std::uint32_t settleMs = 1000;
 
  protected:
   std::uint32_t TrackTrayMenu(HMenu menu, std::uint32_t flags, int x, int y) override {
@@ -66,7 +70,7 @@ class TestFrame : public CBytrove {
     if (choose) PostMessage(GetHwnd(), WM_COMMAND, static_cast<WParam>(choose), 0);
     return choose != 0;
   }
-  void PauseAfterRelease() override {}
+  std::uint32_t SettleMs() const override { return settleMs; }
   void RefreshMainSheet() override { ++refreshes; }
   void ShowMainSheet() override { ++sheetShown; }
 };
@@ -237,6 +241,122 @@ TEST_F(Frame, TrayMenuDialsHangsUpAndDisconnectsAll) {
   SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, 0, WM_LBUTTONDOWN);
   ASSERT_TRUE(wintest::PumpUntil([&] { return status(u"CMNET") == kConnStatusDisconnected; }));
   EXPECT_EQ(f.DialList().size(), 2u);  // the temporary entry joins the list
+}
+
+std::uint32_t SimStatus(const char16_t* name) {
+  NetSimState s;
+  NetSimRead(s);
+  NetSimConnection* c = s.FindConnection(name);
+  return c ? c->status : 0;
+}
+
+TEST_F(Frame, RedialAfterADropAndADoubleTapLeaveTheConnectionUp) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  TestFrame& f = Start();
+  Hwnd h = f.GetHwnd();
+  auto dial = [&] { return SendMessage(h, frame::kMsgRequest, frame::kDial, reinterpret_cast<LParam>(u"CMNET")); };
+
+  // A double tap: the second dial comes before the monitor saw the first.
+  ASSERT_EQ(dial(), 1);
+  EXPECT_EQ(dial(), 1);
+  EXPECT_EQ(SimStatus(u"CMNET"), kConnStatusConnected) << "the second dial hung up the first";
+  ASSERT_TRUE(Active(u"CMNET"));
+
+  // The connection drops; dialling it again brings it back and keeps it.
+  ASSERT_TRUE(NetSimDisconnect(u"CMNET"));
+  ASSERT_TRUE(wintest::PumpUntil([&] { return f.Model()->IsSessionActive(u"CMNET") == 0; }, 5000));
+  EXPECT_EQ(dial(), 1);
+  EXPECT_EQ(SimStatus(u"CMNET"), kConnStatusConnected) << "the redial hung itself up";
+  ASSERT_EQ(f.DialList().size(), 1u);
+  EXPECT_NE(f.DialList().front().handle, nullptr);
+  ASSERT_TRUE(Active(u"CMNET"));
+
+  // The handle held is the live one: hanging up ends the connection.
+  EXPECT_EQ(SendMessage(h, frame::kMsgRequest, frame::kHangUp, reinterpret_cast<LParam>(u"CMNET")), 1);
+  EXPECT_EQ(SimStatus(u"CMNET"), kConnStatusDisconnected);
+}
+
+TEST_F(Frame, DisconnectAllReleasesEveryConnectionWithoutWaitingOnEach) {
+  const std::vector<std::u16string> names{u"C1", u"C2", u"C3", u"C4", u"C5"};
+  for (std::size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(NetSimAddConnection(names[i]));
+  TestFrame& f = Start();
+  // Long enough that a wait per connection, or any wait for it at all,
+  // would show: the settling must still be running when the command returns.
+  f.settleMs = 600000;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    ASSERT_TRUE(NetSimConnect(names[i], Ip("10.0.0.1") + static_cast<std::uint32_t>(i << 24), 10 + i));
+  for (const auto& name : names) ASSERT_TRUE(Active(name.c_str()));
+
+  auto began = std::chrono::steady_clock::now();
+  SendMessage(f.GetHwnd(), WM_COMMAND, frame::kCmdDisconnectAll, 0);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+  RecordProperty("disconnect_all_ms", static_cast<int>(took.count()));
+  for (const auto& name : names) {
+    EXPECT_EQ(SimStatus(name.c_str()), kConnStatusDisconnected) << plat::WideToUtf8(name);
+    EXPECT_TRUE(f.IsReleasing(name.c_str())) << "the settling was waited out";
+  }
+
+  // While the monitor may still call them active, the toggle takes a
+  // released connection as idle (it dials), and disconnect all leaves the
+  // released ones alone rather than dialling them to get a handle.
+  std::uint64_t dialsBefore = [] {
+    NetSimState s;
+    NetSimRead(s);
+    return s.dialAttempts;
+  }();
+  SendMessage(f.GetHwnd(), WM_COMMAND, frame::kCmdDisconnectAll, 0);
+  NetSimState after;
+  NetSimRead(after);
+  EXPECT_EQ(after.dialAttempts, dialsBefore);
+}
+
+TEST_F(Frame, TheSettlingEndsWithARefreshOfTheSheet) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  TestFrame& f = Start();
+  f.settleMs = 50;
+  ASSERT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kDial, reinterpret_cast<LParam>(u"CMNET")), 1);
+  ASSERT_TRUE(Active(u"CMNET"));
+  int before = f.refreshes;
+  ASSERT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kHangUp, reinterpret_cast<LParam>(u"CMNET")), 1);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return !f.IsReleasing(u"CMNET") && f.refreshes > before; }, 5000));
+}
+
+TEST_F(Frame, AHangUpThatCannotBeDoneIsNamedToTheUser) {
+  // Dialled outside the program, with no way for it to get a handle (as a
+  // host connection without a hang-up command).
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimAddConnection(u"CMWAP"));
+  TestFrame& f = Start();
+  ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.2"), 4));
+  ASSERT_TRUE(NetSimConnect(u"CMWAP", Ip("10.0.0.3"), 5));
+  ASSERT_TRUE(Active(u"CMNET"));
+  ASSERT_TRUE(Active(u"CMWAP"));
+  ASSERT_TRUE(NetSimSetDialFails(u"CMNET", true));
+  ASSERT_TRUE(NetSimSetDialFails(u"CMWAP", true));
+  std::vector<MessageBoxRequest> boxes;
+  SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return IDOK;
+  });
+  SendMessage(f.GetHwnd(), WM_COMMAND, frame::kCmdDisconnectAll, 0);
+  ASSERT_EQ(boxes.size(), 1u) << "one message for all of them";
+  EXPECT_EQ(plat::WideToUtf8(boxes[0].text), plat::WideToUtf8(u"无法断开连接！\nCMNET\nCMWAP"));
+  EXPECT_EQ(boxes[0].caption, u"Bytrove");
+  EXPECT_EQ(boxes[0].Icon(), MB_ICONINFORMATION);
+  EXPECT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kHangUp, reinterpret_cast<LParam>(u"CMNET")), 0);
+  EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(Frame, ThePlanEditorIsCaptionedAsTheProgramsSetting) {
+  TestFrame& f = Start();
+  std::u16string caption;
+  SetDialogHookForTest([&](Dialog& d) {
+    caption = GetWindowText(d.GetHwnd());
+    d.EndDialog(IDCANCEL);
+  });
+  SendMessage(f.GetHwnd(), WM_COMMAND, frame::kCmdPlanEditor, 0);
+  SetDialogHookForTest({});
+  EXPECT_EQ(plat::WideToUtf8(caption), plat::WideToUtf8(u"资费设置 Bytrove"));
 }
 
 TEST_F(Frame, ServiceRequests) {

@@ -17,6 +17,8 @@
 #include "app/FrameIds.h"
 #include "config/SettingsRecord.h"
 #include "monitor/CDataCenter.h"
+#include "platform/base/Text.h"
+#include "platform/controls/Dialog.h"
 #include "platform/controls/TabControl.h"
 #include "platform/net/NetBackendStore.h"
 #include "platform/net/NetSim.h"
@@ -41,7 +43,6 @@ class SheetFrame : public CBytrove {
   using CBytrove::CBytrove;
 
  protected:
-  void PauseAfterRelease() override {}
   // The editor is driven by its own tests; here only what follows it counts.
   void OpenPlanEditor() override { RebuildMainSheetPages(); }
 };
@@ -399,6 +400,49 @@ TEST_F(MainSheet, MinimiseAndCancelHideTheSheetAndQuitAsksTheFrame) {
   ASSERT_TRUE(PumpUntil([&] { return !asked.empty(); }));
   EXPECT_EQ(asked[0], u"退出Bytrove\n将无法统计到您的上网流量\n确认退出吗？");
   EXPECT_TRUE(IsWindowVisible(sheet.GetHwnd()));
+}
+
+TEST_F(MainSheet, ShownAgainItShowsWhatChangedWhileItWasHidden) {
+  Start();
+  SetPages({Conn(u"CMNET")});
+  CMainWindowSheet& sheet = Show();
+  CMainWindowBase* page = sheet.GetActiveMainPage();
+  ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.2"), 4));
+  ASSERT_TRUE(Active(u"CMNET"));
+  ASSERT_TRUE(PumpUntil([&] { return Text(page, mainwnd::kDialButton) == u"挂断连接"; }, 5000));
+
+  // Hidden, the session ends; the refreshes pass the hidden sheet by.
+  PageCommand(page, frame::kCmdHideSheet);
+  ASSERT_TRUE(NetSimDisconnect(u"CMNET"));
+  ASSERT_TRUE(PumpUntil([&] { return Model().IsSessionActive(u"CMNET") == 0; }, 5000));
+  PumpUntil([] { return false; }, 300);
+  ASSERT_EQ(Text(page, mainwnd::kDialButton), u"挂断连接");
+
+  // Shown again, it shows the ended session at once, not at the next change.
+  Show();
+  EXPECT_EQ(Text(page, mainwnd::kDialButton), u"拨号连接");
+  EXPECT_EQ(Text(page, mainwnd::kAddress), u"IP地址： -");
+}
+
+TEST_F(MainSheet, TheReportOpensOnTheSubjectOfTheActivePage) {
+  Start();
+  AddPlan(u"套餐", {u"CMWAP"});
+  EXPECT_EQ(frame_->ReportSubject().type, 0) << "no sheet yet: the report picks its first connection";
+  SetPages({Plan(u"套餐"), Conn(u"CMNET")});
+  CMainWindowSheet& sheet = Show();
+  std::vector<std::u16string> titles;
+  SetDialogHookForTest([&](Dialog& d) {
+    titles.push_back(GetWindowText(d.GetHwnd()));
+    d.EndDialog(IDOK);
+  });
+  ASSERT_TRUE(sheet.SetActivePage(0));
+  PageCommand(sheet.GetActiveMainPage(), frame::kCmdReport);
+  ASSERT_TRUE(sheet.SetActivePage(1));
+  PageCommand(sheet.GetActiveMainPage(), frame::kCmdReport);
+  SetDialogHookForTest({});
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(plat::WideToUtf8(titles[0]), plat::WideToUtf8(u"明细: 套餐 (当月)"));
+  EXPECT_EQ(plat::WideToUtf8(titles[1]), plat::WideToUtf8(u"明细: CMNET (当月)"));
 }
 
 TEST_F(MainSheet, WelcomeLinkOpensTheAddress) {

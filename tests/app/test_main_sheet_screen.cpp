@@ -34,7 +34,6 @@ class SheetFrame : public CBytrove {
   using CBytrove::CBytrove;
 
  protected:
-  void PauseAfterRelease() override {}
 };
 
 class MainSheetScreen : public ::testing::Test {
