@@ -28,12 +28,13 @@ bool TodayScreen::Create(const Rect& rect) {
 }
 
 Color TodayScreen::BackgroundAt(int y, int height) {
-  // A quiet vertical gradient from light blue to white.
+  // A vertical gradient from deep to mid blue. Today items draw white text
+  // on it: even its lightest row keeps a contrast above 4.5:1 with white.
   int t = height > 1 ? (y * 255) / (height - 1) : 0;
   if (t < 0) t = 0;
   if (t > 255) t = 255;
   auto mix = [t](int a, int b) { return static_cast<std::uint8_t>(a + (b - a) * t / 255); };
-  return Rgb(mix(0x9C, 0xF4), mix(0xC4, 0xF8), mix(0xEC, 0xFF));
+  return Rgb(mix(0x0E, 0x24), mix(0x2E, 0x5C), mix(0x62, 0x9E));
 }
 
 int TodayScreen::HeaderHeight() const { return ScaleForDpi(24); }
@@ -63,13 +64,13 @@ void TodayScreen::OnPaint(Painter& p, const Rect& invalid) {
   char buf[64];
   strftime(buf, sizeof buf, "%Y年%m月%d日", &local);
   p.SetBkMode(TRANSPARENT);
-  p.SetTextColor(Rgb(0x10, 0x3C, 0x8C));
+  p.SetTextColor(Rgb(0xFF, 0xFF, 0xFF));
   Font f = GetSystemFont();
   f.weight = 700;
   p.SelectFont(f);
   int h = HeaderHeight();
   p.DrawText(Utf8ToWide(buf), Rect{ScaleForDpi(6), 0, client.right, h}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  p.Line(0, h - 1, client.right - 1, h - 1, Rgb(0x10, 0x3C, 0x8C));
+  p.Line(0, h - 1, client.right - 1, h - 1, Rgb(0x9C, 0xC4, 0xEC));
 }
 
 void TodayScreen::Build() {

@@ -7,7 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <elf.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "platform/fs/DeviceFs.h"
@@ -77,6 +84,25 @@ int WhitePixels(Image& shot, int top, int bottom) {
       n += RedOf(c) >= 0xF0 && GreenOf(c) >= 0xF0 && BlueOf(c) >= 0xF0;
     }
   return n;
+}
+
+// WCAG contrast of white text on a colour.
+double Linear(int v) {
+  double c = v / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double ContrastWithWhite(Color c) {
+  double l = 0.2126 * Linear(RedOf(c)) + 0.7152 * Linear(GreenOf(c)) + 0.0722 * Linear(BlueOf(c));
+  return 1.05 / (l + 0.05);
+}
+
+// The lowest contrast of white text against the Today background anywhere
+// below the date header: the right edge of the screen, where no item draws.
+double LowestTodayContrast(Image& shot, int headerBottom) {
+  double lowest = 100;
+  for (int y = headerBottom; y < shot.Height(); ++y)
+    lowest = std::min(lowest, ContrastWithWhite(ImagePixel(shot, shot.Width() - 1, y)));
+  return lowest;
 }
 
 class PeekstripInShell : public ::testing::Test {
@@ -155,10 +181,27 @@ class PeekstripInShell : public ::testing::Test {
   }
   void StartBytrove() {
     WndClass wc;
-    if (!GetClassInfo(u"FakeBytrove", wc)) RegisterClass(WndClass{u"FakeBytrove", BytroveProc});
-    main_ = CreateWindowEx(0, u"FakeBytrove", kBytroveWindowTitle, 0, 600, 0, 10, 10, 0, 0, nullptr, nullptr);
+    if (!GetClassInfo(kBytroveWindowClass, wc)) RegisterClass(WndClass{kBytroveWindowClass, BytroveProc});
+    main_ = CreateWindowEx(0, kBytroveWindowClass, kBytroveWindowTitle, 0, 600, 0, 10, 10, 0, 0, nullptr, nullptr);
     ASSERT_NE(main_, 0u);
   }
+  // Bytrove's question box: a top-level window with the same title, above
+  // the main window.
+  Hwnd OpenMessageBox() {
+    WndClass wc;
+    if (!GetClassInfo(u"BytroveMessageBox", wc)) RegisterClass(WndClass{u"BytroveMessageBox", DefWindowProc});
+    return CreateWindowEx(0, u"BytroveMessageBox", kBytroveWindowTitle, 0, 600, 20, 10, 10, 0, 0, nullptr, nullptr);
+  }
+  // The item's text area on the screen, icons and toggle left out.
+  std::vector<Color> TextArea(Image& shot) {
+    Rect r = ItemRect();
+    std::vector<Color> out;
+    for (int y = r.top; y < r.top + PeekLine(); ++y)
+      for (int x = r.left + 28 * Scale(); x < r.right - 24 * Scale(); ++x) out.push_back(ImagePixel(shot, x, y));
+    return out;
+  }
+  int Scale() const { return LargeScreen() ? 2 : 1; }
+  int PeekLine() const { return 20 * Scale(); }
 
   std::string root_, build_;
   pid_t shell_ = -1;
@@ -221,6 +264,66 @@ TEST_F(PeekstripInShell, ShowsTheTextBytrovePublishesAndAnswersTaps) {
   ASSERT_TRUE(WaitForHeight(20));
   shot = Shot();
   EXPECT_GT(WhitePixels(*shot, r.top, r.top + 20), 10) << "the configure text";
+
+  // White text stays readable on the Today background everywhere.
+  EXPECT_GE(LowestTodayContrast(*shot, r.top), 4.5);
+}
+
+TEST_F(PeekstripInShell, AStateOnlyChangeRepaintsTheIconAndAMessageBoxTakesNoExchange) {
+  bytrove_.text = u"今日流量 12.3 MB";
+  StartBytrove();
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
+  Rect r = ItemRect();
+  const Point icon{2 + 3, r.top + 2 + 8};
+  ASSERT_TRUE(wintest::PumpUntil([&] { return ImagePixel(*Shot(), icon.x, icon.y) == Rgb(32, 170, 64); }, 8000));
+
+  // Bytrove's question box opens above its window; the item keeps talking
+  // to the window, and the connection going down alone turns the icon.
+  Hwnd box = OpenMessageBox();
+  ASSERT_NE(box, 0u);
+  int before = bytrove_.syncs;
+  bytrove_.connected = false;
+  EXPECT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > before + 1; }, 8000)) << "announces went elsewhere";
+  EXPECT_TRUE(wintest::PumpUntil([&] { return ImagePixel(*Shot(), icon.x, icon.y) == Rgb(150, 150, 150); }, 8000))
+      << "the offline icon";
+  DestroyWindow(box);
+}
+
+TEST_F(PeekstripInShell, BytroveGoneShowsTheNotRunningTextAtTheNextQuery) {
+  // One line: the height does not change when Bytrove goes.
+  ASSERT_TRUE(WaitForHeight(20));
+  auto notRunning = TextArea(*Shot());
+  bytrove_.text = u"今日流量 12.3 MB";
+  StartBytrove();
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
+  ASSERT_TRUE(wintest::PumpUntil([&] { return TextArea(*Shot()) != notRunning; }, 8000)) << "the figures";
+  ASSERT_EQ(ItemRect().Height(), 20);
+
+  // Gone without a word, as a killed process's windows go.
+  DestroyWindow(main_);
+  main_ = 0;
+  EXPECT_TRUE(wintest::PumpUntil([&] { return TextArea(*Shot()) == notRunning; }, 8000))
+      << "still the last figures";
+}
+
+// The library names itself by the phone's export name.
+TEST(PeekstripLibrary, ItsSonameIsPluginDll) {
+  std::ifstream in(BuildDir() + "/today/plugin/Peekstrip.dll", std::ios::binary);
+  ASSERT_TRUE(in) << "Peekstrip.dll is not built";
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GE(bytes.size(), sizeof(Elf64_Ehdr));
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+  ASSERT_EQ(header->e_ident[EI_CLASS], ELFCLASS64);
+  std::string soname;
+  for (int i = 0; i < header->e_shnum; ++i) {
+    const auto* section = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff + i * header->e_shentsize);
+    if (section->sh_type != SHT_DYNAMIC) continue;
+    const auto* strings =
+        reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff + section->sh_link * header->e_shentsize);
+    for (const auto* d = reinterpret_cast<const Elf64_Dyn*>(bytes.data() + section->sh_offset); d->d_tag != DT_NULL; ++d)
+      if (d->d_tag == DT_SONAME) soname = bytes.data() + strings->sh_offset + d->d_un.d_val;
+  }
+  EXPECT_EQ(soname, "PLUGIN.dll");
 }
 
 TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
@@ -242,4 +345,5 @@ TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
     unfolded = WaitForHeight(5 * 32 + 8);
   }
   EXPECT_TRUE(unfolded);
+  EXPECT_GE(LowestTodayContrast(*Shot(), r.top), 4.5);
 }

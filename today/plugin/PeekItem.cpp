@@ -69,6 +69,9 @@ void OnSync(Hwnd hwnd) {
   PeekItem& item = Peek();
   PeekBlockContent read;
   if (!ReadPeekBlock(item.guard, read)) return;  // keeps what it had
+  // The status icon tells the connection's state: a change of it alone is
+  // worth a repaint, or the icon would lag until the text next changes.
+  if (read.connected != item.connected) item.painted = kPeekNeedsPaint;
   item.connected = read.connected;
   PeekHeldChange change = UpdateHeldLines(item.lines, std::move(read.lines));
   if ((change == PeekHeldChange::Cleared && item.painted != kPeekConfigure) || change == PeekHeldChange::Replaced)
@@ -80,7 +83,14 @@ LResult OnQueryRefresh(Hwnd hwnd, TodayListItem* desc) {
   if (!desc) return 0;
   PeekItem& item = Peek();
   Announce(hwnd);
-  int shown = (!BytroveWindow() || item.isFolded || item.lines.empty()) ? 1 : static_cast<int>(item.lines.size());
+  const bool running = BytroveWindow() != 0;
+  if (!running && item.painted != kPeekNotRunning) {
+    // Bytrove is gone (ended, killed): say so now rather than keep showing
+    // its last figures, whether or not the height changes below.
+    item.connected = false;
+    InvalidateRect(hwnd, nullptr, false);
+  }
+  int shown = (!running || item.isFolded || item.lines.empty()) ? 1 : static_cast<int>(item.lines.size());
   int height = shown * PeekScale(16) + PeekScale(4);
   g_lastHeight = height;
   if (height != desc->height) {
@@ -203,4 +213,4 @@ int PeekScaleX(int v) {
   return (v * item.horizontalDpi + 48) / 96;
 }
 
-Hwnd BytroveWindow() { return FindWindow(u"", kBytroveWindowTitle); }
+Hwnd BytroveWindow() { return FindWindow(kBytroveWindowClass, kBytroveWindowTitle); }
