@@ -54,6 +54,31 @@ bool Spawn(const std::vector<std::string>& argv) {
   return started;
 }
 
+// Whether a program of that name is on the PATH.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string dirs(path);
+  for (std::size_t at = 0; at <= dirs.size();) {
+    std::size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(at, end - at);
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The mail program for a "mailto:" URL: BYTROVE_MAIL, else xdg-email, else
+// xdg-open; empty when there is none.
+std::string MailProgram() {
+  const char* mail = std::getenv("BYTROVE_MAIL");
+  if (mail && *mail) return mail;
+  for (const char* candidate : {"xdg-email", "xdg-open"})
+    if (OnPath(candidate)) return candidate;
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
@@ -83,6 +108,16 @@ bool ShellExecuteEx(std::u16string_view file, std::u16string_view parameters) {
     const char* browser = std::getenv("BYTROVE_BROWSER");
     argv.push_back(browser && *browser ? browser : "xdg-open");
     argv.push_back(WideToUtf8(file));
+    return Spawn(argv);
+  }
+  if (StartsWithNoCase(file, u"mailto:")) {
+    // The phone writes "MailTo:"; the mail programs here want the URL's
+    // own lower-case scheme.
+    std::u16string_view address = file.substr(7);
+    std::string program = MailProgram();
+    if (address.empty() || program.empty()) return false;
+    argv.push_back(program);
+    argv.push_back("mailto:" + WideToUtf8(address));
     return Spawn(argv);
   }
   std::string host;

@@ -8,7 +8,9 @@
 namespace plat {
 
 // "http://" and "https://" links go to the command in BYTROVE_BROWSER
-// (else xdg-open); anything else is a device path of a program, started with
+// (else xdg-open); "mailto:" addresses (any letter case) to BYTROVE_MAIL,
+// else xdg-email, else xdg-open, as a "mailto:" URL, and fail when none of
+// them exists; anything else is a device path of a program, started with
 // the parameters (split at spaces, double quotes group). The program runs
 // on its own; false when it cannot be started.
 bool ShellExecuteEx(std::u16string_view file, std::u16string_view parameters);

@@ -85,8 +85,13 @@ TEST_F(AboutSheet, FourPagesVersionLinksAndSoftKeys) {
     CAboutContect& contact = sheet.ContactPage();
     Tap(contact.GetDlgItem(CAboutContect::kIdForum));
     Tap(contact.GetDlgItem(CAboutContect::kIdHome));
+    // The e-mail link opens the mail program with the address.
+    setenv("BYTROVE_MAIL", "mail-program", 1);
+    Tap(contact.GetDlgItem(CAboutContect::kIdMail));
+    unsetenv("BYTROVE_MAIL");
     EXPECT_EQ(g_started, (std::vector<std::string>{"http://www.bytrove.example", "http://bbs.bytrove.example",
-                                                   "http://soft.bytrove.example"}));
+                                                   "http://soft.bytrove.example",
+                                                   "mailto:support@bytrove.example"}));
 
     // The update and feedback pages open with their first texts.
     ASSERT_TRUE(s.SetActivePage(2));

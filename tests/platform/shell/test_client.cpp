@@ -110,6 +110,42 @@ TEST_F(Client, ShellExecuteStartsDeviceProgramsAndLinks) {
   EXPECT_TRUE(g_started.empty());
 }
 
+TEST_F(Client, ShellExecuteHandsMailAddressesToTheMailProgram) {
+  SetShellExecuteHookForTest(Record);
+  const std::string bin = root_ + "/bin";
+  mkdir(bin.c_str(), 0755);
+  auto install = [&](const char* name) {
+    std::string path = bin + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n";
+    chmod(path.c_str(), 0755);
+  };
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  unsetenv("BYTROVE_MAIL");
+  setenv("PATH", bin.c_str(), 1);
+  struct Case {
+    std::vector<const char*> installed;
+    const char* mailEnv;
+    std::vector<std::string> want;  // empty: a clean failure, nothing started
+  } cases[] = {
+      {{}, nullptr, {}},
+      {{"xdg-open"}, nullptr, {"xdg-open", "mailto:support@bytrove.example"}},
+      {{"xdg-open", "xdg-email"}, nullptr, {"xdg-email", "mailto:support@bytrove.example"}},
+      {{"xdg-open", "xdg-email"}, "my-mail", {"my-mail", "mailto:support@bytrove.example"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : c.installed) install(name);
+    if (c.mailEnv) setenv("BYTROVE_MAIL", c.mailEnv, 1);
+    g_started.clear();
+    EXPECT_EQ(ShellExecuteEx(u"MailTo:support@bytrove.example", u""), !c.want.empty());
+    EXPECT_EQ(g_started, c.want);
+  }
+  unsetenv("BYTROVE_MAIL");
+  g_started.clear();
+  EXPECT_FALSE(ShellExecuteEx(u"mailto:", u"")) << "no address";
+  EXPECT_TRUE(g_started.empty());
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
 TEST_F(Client, ShellExecuteReallyStartsAProgram) {
   std::string prog = root_ + "/Windows/touch-it";
   std::ofstream(prog) << "#!/bin/sh\necho \"$1\" > \"" << root_ << "/started\"\n";
