@@ -15,6 +15,10 @@
 
 namespace {
 
+// The server answered, but with something else than an update reply (an
+// error page, a page of the network's own): the stored notes stay.
+constexpr char16_t kNotAReply[] = u"服务器返回的不是更新说明\r\n请稍后再试";
+
 const plat::DialogItem kItems[] = {
     {plat::ControlKind::Static, CAboutCheckNew::kIdVersion, kVersionLabel, {0, 0, 200, 20}, plat::WS_VISIBLE},
     {plat::ControlKind::Button, CAboutCheckNew::kIdDownload, kDownloadButton, {0, 0, 76, 24}, plat::WS_TABSTOP},
@@ -166,6 +170,8 @@ void CAboutCheckNew::Finish(std::int32_t kind, std::int32_t outcome) {
     plat::EnableWindow(button, true);
     if (outcome == kFailed)
       notes_.ShowText(kCannotConnect);
+    else if (outcome == kIgnored)
+      notes_.ShowText(kNotAReply);
     else if (outcome == kSucceeded)
       ShowNotes();
   } else if (kind == kNewVersion) {

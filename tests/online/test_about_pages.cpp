@@ -103,15 +103,19 @@ TEST_F(AboutPages, ACheckStoresTheReplyShowsItAndOffersTheDownload) {
   });
 }
 
-TEST_F(AboutPages, FailedOrUselessChecksKeepTheStoredNotes) {
+TEST_F(AboutPages, FailedOrUselessChecksKeepTheStoredNotesAndSaySo) {
   WriteDeviceFile(u"\\WhatNew.xml", kReply);
   struct Case {
     const char* what;
     std::string answer;  // empty: nobody listens
     std::u16string notes;
   } cases[] = {
-      {"not xml", testnet::Ok("<html>busy</html>"), u"新功能"},
-      {"wrong root", testnet::Ok("<?xml version=\"1.0\"?><Other><Version>9</Version></Other>"), u"新功能"},
+      // An answer that is no update reply is named; the stored one stays.
+      {"not xml", testnet::Ok("<html>busy</html>"), u"服务器返回的不是更新说明\r\n请稍后再试"},
+      {"error page", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\nbusy",
+       u"服务器返回的不是更新说明\r\n请稍后再试"},
+      {"wrong root", testnet::Ok("<?xml version=\"1.0\"?><Other><Version>9</Version></Other>"),
+       u"服务器返回的不是更新说明\r\n请稍后再试"},
       {"no server", "", u"无法连接服务器\r\n原因：\r\n\t1.未联网\r\n\t2.服务器繁忙"},
   };
   for (const Case& c : cases) {
