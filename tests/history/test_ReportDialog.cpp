@@ -290,6 +290,8 @@ TEST_F(ReportDialogTest, WithoutAModelTheListIsEmptyAndTheTitleSet) {
 
 TEST_F(ReportDialogTest, ScreenPictureOfADayReport) {
   ThreeDays();
+  // A long session, so that the picture shows the total line wrapped.
+  Commit(u"cmnet", Rec(monthStart_ + 3 * 86400, 2000000000u, 900000000u, 360000u));
   TestReport dlg(model_.get());
   dlg.SetSubject(kReportConnection, u"cmnet");
   std::unique_ptr<Image> shot;
@@ -301,9 +303,12 @@ TEST_F(ReportDialogTest, ScreenPictureOfADayReport) {
     shot = CaptureScreen(0);
   });
   ASSERT_TRUE(shot);
-  EXPECT_EQ(shot->Width(), 240);
-  EXPECT_EQ(shot->Height(), 320);
-  if (const char* dir = std::getenv("BYTROVE_DOCS_DIR")) SavePng(*shot, std::string(dir) + "/report.png");
+  // The device's screen: 240 x 320, or 480 x 640 with BYTROVE_SCREEN.
+  const bool large = shot->Width() == 480;
+  EXPECT_EQ(shot->Width(), large ? 480 : 240);
+  EXPECT_EQ(shot->Height(), large ? 640 : 320);
+  if (const char* dir = std::getenv("BYTROVE_DOCS_DIR"))
+    SavePng(*shot, std::string(dir) + (large ? "/report-480x640.png" : "/report.png"));
 }
 
 }  // namespace

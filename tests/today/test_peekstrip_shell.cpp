@@ -330,9 +330,9 @@ TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
   // 192 dpi: one line is s(16) + s(4) = 40 pixels, icons are 32 pixels.
   ASSERT_TRUE(WaitForHeight(40));
   Rect r = ItemRect();
-  auto shot = Shot();
-  ASSERT_TRUE(shot);
-  EXPECT_EQ(ImagePixel(*shot, 4 + 6, r.top + 4 + 16), Rgb(150, 150, 150)) << "32-pixel offline icon";
+  auto first = Shot();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(ImagePixel(*first, 4 + 6, r.top + 4 + 16), Rgb(150, 150, 150)) << "32-pixel offline icon";
   bytrove_.text = u"a\nb\nc\nd\ne";
   StartBytrove();
   ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
@@ -345,5 +345,8 @@ TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
     unfolded = WaitForHeight(5 * 32 + 8);
   }
   EXPECT_TRUE(unfolded);
-  EXPECT_GE(LowestTodayContrast(*Shot(), r.top), 4.5);
+  auto shot = Shot();
+  EXPECT_GE(LowestTodayContrast(*shot, r.top), 4.5);
+  if (std::getenv("BYTROVE_SAVE_TODAY_PNG"))
+    SavePng(*shot, std::string(BYTROVE_SOURCE_DIR) + "/docs/today-item-480x640.png");
 }

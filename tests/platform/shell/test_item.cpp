@@ -37,7 +37,7 @@ void Paint(Hwnd hwnd) {
     DestroyIcon(icon);
   }
   p.SetBkMode(TRANSPARENT);
-  p.SetTextColor(Rgb(0x10, 0x20, 0x40));
+  p.SetTextColor(Rgb(255, 255, 255));
   p.DrawText(u"今日流量 12.3 MB", Rect{40, 0, rc.right - 4, rc.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   out->Blit(0, 0, rc.Width(), rc.Height(), p, 0, 0);
   EndPaint(hwnd, ps);
