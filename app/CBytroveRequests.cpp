@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // Deletes the items of the menu's top level whose ids lie in [first, last).
 void RemoveIdRange(plat::HMenu menu, std::uint32_t first, std::uint32_t last) {
   for (int i = plat::GetMenuItemCount(menu) - 1; i >= 0; --i) {
