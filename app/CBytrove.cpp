@@ -102,7 +102,9 @@ plat::LResult CBytrove::HandleMessage(std::uint32_t message, plat::WParam wParam
       if (todayLink_) todayLink_->Publish(static_cast<plat::Hwnd>(lParam));
       return 0;
     case frame::kMsgModelChanged:
-      RefreshMainSheet();
+      // A change the monitor sent before it saw a release would put the
+      // released connection back on its page; the settling's end refreshes.
+      if (!AnySettling()) RefreshMainSheet();
       return 0;
     case frame::kMsgRequest:
       return Request(static_cast<int>(wParam), lParam);

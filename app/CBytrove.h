@@ -108,6 +108,7 @@ class CBytrove : public plat::WindowObject {
   bool HangUpQuietly(const char16_t* name);
   void TellHangUpFailed(const std::vector<std::u16string>& names);
   bool IsSettling(DialEntry& entry);
+  bool AnySettling();
   void StartSettling();
   int FillConnectionMenu(plat::HMenu menu, int first, bool checks);
   int FillPlanMenu(plat::HMenu menu);

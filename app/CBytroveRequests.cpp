@@ -164,6 +164,12 @@ bool CBytrove::IsSettling(DialEntry& entry) {
   return entry.settling;
 }
 
+bool CBytrove::AnySettling() {
+  bool any = false;
+  for (DialEntry& entry : dialList_) any = IsSettling(entry) || any;
+  return any;
+}
+
 bool CBytrove::IsReleasing(const char16_t* name) {
   DialEntry* entry = FindDialEntry(name);
   return entry && IsSettling(*entry);

@@ -295,6 +295,12 @@ TEST_F(Frame, DisconnectAllReleasesEveryConnectionWithoutWaitingOnEach) {
     EXPECT_EQ(SimStatus(name.c_str()), kConnStatusDisconnected) << plat::WideToUtf8(name);
     EXPECT_TRUE(f.IsReleasing(name.c_str())) << "the settling was waited out";
   }
+  // The monitor's changes, some sent before it saw the releases, do not
+  // put the connections back on the sheet while they settle.
+  const int refreshes = f.refreshes;
+  PostMessage(f.GetHwnd(), frame::kMsgModelChanged, 0, 0);
+  wintest::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(f.refreshes, refreshes);
 
   // While the monitor may still call them active, the toggle takes a
   // released connection as idle (it dials), and disconnect all leaves the
