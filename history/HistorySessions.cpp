@@ -88,7 +88,8 @@ HistoryReadResult ReadHistorySessions(const std::u16string& path, std::int64_t f
     offset = next;
   }
 
-  if (withOpen) {
+  // A slot shorter than a record is one being written for the first time.
+  if (withOpen && plat::FileLength(path) >= static_cast<std::int64_t>(kHistoryRecordSize)) {
     HistoryRecord current;
     HistoryRecord last;
     if (file.ReadCurrent(current) && current.start != 0 && current.start >= from && current.start <= to) {
