@@ -83,7 +83,9 @@ void DrawHistoryChart(plat::Painter& p, const plat::Rect& area, const HistoryCha
 
   const int line = font.height + Scaled(w, 3);
   const int pad = Scaled(w, 4);
-  plat::Rect titleRect{area.left + pad, area.top + pad / 2, area.right - pad, area.top + pad / 2 + line};
+  // Without a title (the dialog shows its own) the legend moves up.
+  plat::Rect titleRect{area.left + pad, area.top + pad / 2, area.right - pad,
+                       area.top + pad / 2 + (chart.title.empty() ? 0 : line)};
   p.DrawText(chart.title, titleRect, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS | plat::DT_NOPREFIX);
 
   // Legend under the title.

@@ -12,7 +12,7 @@
 #include "platform/win/Paint.h"
 
 struct HistoryChart {
-  std::u16string title;
+  std::u16string title;  // empty: no title line
   std::vector<ReportBucket> bars;  // days or months, in start order
   bool perMonth = false;
   // The allowance a bar is held against (a day's share of it per day); 0

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "history/ReportIsoTime.h"
 #include "history/cli/ReportQuery.h"
 
 constexpr int kReportJsonVersion = 1;
@@ -13,6 +14,3 @@ constexpr int kReportJsonVersion = 1;
 std::string ReportTable(const ReportResult& result);
 std::string ReportJson(const ReportResult& result);
 std::string ReportCsv(const ReportResult& result);
-
-// A moment as ISO 8601 local time with its UTC offset: 2026-12-13T04:30:00+08:00.
-std::string IsoTime(std::int64_t t);

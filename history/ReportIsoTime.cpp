@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "history/cli/ReportWriters.h"
+#include "history/ReportIsoTime.h"
 #include "platform/base/Time.h"
 
 namespace {
