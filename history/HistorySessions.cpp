@@ -23,48 +23,60 @@ ReportSession SessionOf(const HistoryRecord& r, int slot) {
   return s;
 }
 
-void Merge(ReportSession& into, const HistoryRecord& r) {
-  into.received += r.received;
-  into.sent += r.sent;
-  into.flowAdjust += r.flowAdjust;
-  into.online += r.online;
-  into.timeAdjust += r.timeAdjust;
-  ++into.parts;
-}
-
 bool IsContinuation(const HistoryRecord& r) { return (r.reserved & kHistoryContinuationBit) != 0; }
 
-// Folds one record, in file order, into the sessions read so far.
+// Folds records, in file order, into sessions: a continuation joins the
+// session before it, and a session is handed on once the next one begins.
 class SessionFolder {
  public:
-  SessionFolder(std::vector<ReportSession>& out, int slot) : out_(out), slot_(slot), first_(out.size()) {}
+  SessionFolder(const SessionSink& sink, int slot) : sink_(sink), slot_(slot) {}
+  ~SessionFolder() { Flush(); }
 
   void Add(const HistoryRecord& r, bool open) {
     if (IsContinuation(r)) {
       // A continuation whose session began before the range belongs there.
-      if (out_.size() > first_) Merge(out_.back(), r);
-      if (open && out_.size() > first_) out_.back().open = true;
+      if (!pending_) return;
+      session_.received += r.received;
+      session_.sent += r.sent;
+      session_.flowAdjust += r.flowAdjust;
+      session_.online += r.online;
+      session_.timeAdjust += r.timeAdjust;
+      ++session_.parts;
+      session_.open = session_.open || open;
       return;
     }
-    out_.push_back(SessionOf(r, slot_));
-    out_.back().open = open;
+    Flush();
+    session_ = SessionOf(r, slot_);
+    session_.open = open;
+    pending_ = true;
+  }
+  void Flush() {
+    if (pending_) sink_(session_);
+    pending_ = false;
   }
 
  private:
-  std::vector<ReportSession>& out_;
+  const SessionSink& sink_;
   int slot_;
-  std::size_t first_;
+  bool pending_ = false;
+  ReportSession session_;
 };
 
 }  // namespace
 
 HistoryReadResult ReadHistorySessions(const std::u16string& path, std::int64_t from, std::int64_t to,
                                       int slot, bool withOpen, std::vector<ReportSession>& out) {
+  return ForEachHistorySession(path, from, to, slot, withOpen,
+                               [&](const ReportSession& s) { out.push_back(s); });
+}
+
+HistoryReadResult ForEachHistorySession(const std::u16string& path, std::int64_t from, std::int64_t to,
+                                        int slot, bool withOpen, const SessionSink& sink) {
   if (!plat::FileExists(path)) return HistoryReadResult::kMissing;
   CHistoryFile file;
   file.SetPath(path.c_str());
   if (!file.Exists()) return HistoryReadResult::kDamaged;
-  SessionFolder folder(out, slot);
+  SessionFolder folder(sink, slot);
   std::int64_t lastStart = 0;
   bool inRange = true;
 
@@ -76,7 +88,10 @@ HistoryReadResult ReadHistorySessions(const std::u16string& path, std::int64_t f
     const std::int64_t count = (next - offset) / static_cast<std::int64_t>(kHistoryRecordSize);
     for (std::int64_t i = 0; i < count; ++i) {
       const HistoryRecord& r = page[static_cast<std::size_t>(i)];
-      if (r.start == 0 || r.start < lastStart) return HistoryReadResult::kDamaged;
+      if (r.start == 0 || r.start < lastStart) {
+        folder.Flush();
+        return HistoryReadResult::kDamaged;
+      }
       lastStart = r.start;
       // Past the end only the continuations of the last session still count.
       if (r.start > to && !IsContinuation(r)) {

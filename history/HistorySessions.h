@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ enum class HistoryReadResult {
 // torn last record (an append in progress) is no record yet.
 HistoryReadResult ReadHistorySessions(const std::u16string& path, std::int64_t from, std::int64_t to,
                                       int slot, bool withOpen, std::vector<ReportSession>& out);
+
+// The same, handing each session over as soon as it is whole, so that ten
+// years of sessions are summed without being held.
+using SessionSink = std::function<void(const ReportSession&)>;
+HistoryReadResult ForEachHistorySession(const std::u16string& path, std::int64_t from, std::int64_t to,
+                                        int slot, bool withOpen, const SessionSink& sink);
 
 // The sessions of several files merged into ascending start order; on equal
 // starts the lower slot first.

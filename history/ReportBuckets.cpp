@@ -6,10 +6,20 @@
 
 bool BucketOf(BucketKind kind, std::int64_t t, int settlementDay, std::int64_t& start, std::int64_t& end) {
   switch (kind) {
-    case BucketKind::kDay:
-      start = plat::LocalMidnight(t);
-      end = NextLocalDay(t);
+    case BucketKind::kDay: {
+      // One conversion to the calendar and two back: ten years of days
+      // are cut here.
+      plat::SystemTime st;
+      if (!plat::TimeToLocal(t, st)) return false;
+      plat::SystemTime day;
+      day.year = st.year;
+      day.month = st.month;
+      day.day = st.day;
+      start = plat::LocalToTime(day);
+      day.day += 1;
+      end = plat::LocalToTime(day);
       return start != -1 && end != -1;
+    }
     case BucketKind::kMonth:
       start = LocalMonthStart(t);
       end = NextLocalMonth(t);
@@ -26,7 +36,7 @@ bool BucketOf(BucketKind kind, std::int64_t t, int settlementDay, std::int64_t& 
 
 namespace {
 
-void Add(ReportBucket& b, const ReportSession& s) {
+void AddSession(ReportBucket& b, const ReportSession& s) {
   b.received += s.received;
   b.sent += s.sent;
   b.flowAdjust += s.flowAdjust;
@@ -43,28 +53,30 @@ void Add(ReportBucket& b, const ReportSession& s) {
 
 }  // namespace
 
+void ReportBucketer::Add(const ReportSession& s) {
+  if (kind_ == BucketKind::kSession) {
+    ReportBucket b;
+    b.start = s.start;
+    b.end = s.start + static_cast<std::int64_t>(s.online);
+    AddSession(b, s);
+    buckets_.push_back(b);
+    return;
+  }
+  // Sessions come in start order: a new bucket begins only when one starts
+  // at or past the end of the current one.
+  if (buckets_.empty() || s.start >= buckets_.back().end || s.start < buckets_.back().start) {
+    ReportBucket b;
+    if (!BucketOf(kind_, s.start, settlementDay_, b.start, b.end)) return;
+    buckets_.push_back(b);
+  }
+  AddSession(buckets_.back(), s);
+}
+
 std::vector<ReportBucket> BucketSessions(const std::vector<ReportSession>& sessions, BucketKind kind,
                                          int settlementDay) {
-  std::vector<ReportBucket> buckets;
-  for (const ReportSession& s : sessions) {
-    if (kind == BucketKind::kSession) {
-      ReportBucket b;
-      b.start = s.start;
-      b.end = s.start + static_cast<std::int64_t>(s.online);
-      Add(b, s);
-      buckets.push_back(b);
-      continue;
-    }
-    // Sessions come in start order: a new bucket begins only when one
-    // starts at or past the end of the current one.
-    if (buckets.empty() || s.start >= buckets.back().end || s.start < buckets.back().start) {
-      ReportBucket b;
-      if (!BucketOf(kind, s.start, settlementDay, b.start, b.end)) continue;
-      buckets.push_back(b);
-    }
-    Add(buckets.back(), s);
-  }
-  return buckets;
+  ReportBucketer bucketer(kind, settlementDay);
+  for (const ReportSession& s : sessions) bucketer.Add(s);
+  return std::move(bucketer.Buckets());
 }
 
 ReportBucket SumBuckets(const std::vector<ReportBucket>& buckets) {

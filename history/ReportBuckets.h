@@ -29,6 +29,19 @@ struct ReportBucket {
 // The bucket holding t: [start, end). False when the calendar cannot hold t.
 bool BucketOf(BucketKind kind, std::int64_t t, int settlementDay, std::int64_t& start, std::int64_t& end);
 
+// Sums sessions, fed in ascending start order, into buckets.
+class ReportBucketer {
+ public:
+  explicit ReportBucketer(BucketKind kind, int settlementDay = 1) : kind_(kind), settlementDay_(settlementDay) {}
+  void Add(const ReportSession& s);
+  std::vector<ReportBucket>& Buckets() { return buckets_; }
+
+ private:
+  BucketKind kind_;
+  int settlementDay_;
+  std::vector<ReportBucket> buckets_;
+};
+
 // Sessions in ascending start order to buckets. settlementDay is used by
 // kBillingPeriod only.
 std::vector<ReportBucket> BucketSessions(const std::vector<ReportSession>& sessions, BucketKind kind,

@@ -50,7 +50,11 @@ class Object {
   Object& Text(const char* key, std::u16string_view v) { return Raw(key, Quote(v)); }
   Object& Ascii(const char* key, const std::string& v) { return Raw(key, Quote(v)); }
   Object& Time(const char* key, std::int64_t t) { return Raw(key, t == kReportNoEnd ? "null" : Quote(IsoTime(t))); }
-  std::string Done() const { return first_ ? "{}" : text_ + "}"; }
+  std::string Done() {
+    if (first_) return "{}";
+    text_ += '}';
+    return std::move(text_);
+  }
 
  private:
   std::string text_;
@@ -60,8 +64,13 @@ class Object {
 template <typename T, typename F>
 std::string Array(const std::vector<T>& items, F each) {
   std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + each(items[i]);
-  return out + "]";
+  out.reserve(items.size() * 320);  // a day's row is about 270 bytes
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    out += each(items[i]);
+  }
+  out += ']';
+  return out;
 }
 
 void Figures(Object& o, const ReportBucket& b) {
@@ -165,5 +174,7 @@ std::string ReportJson(const ReportResult& r) {
     o.Raw("subjects", Array(r.subjects, [&](const SubjectReport& s) { return Subject(r, s); }));
     if (r.view == ReportView::kPlan || r.view == ReportView::kCompare) o.Raw("plans", Array(r.plans, Plan));
   }
-  return o.Done() + "\n";
+  std::string out = o.Done();
+  out += '\n';
+  return out;
 }

@@ -12,9 +12,9 @@
 namespace {
 
 bool ReadConnection(const ReportDevice& device, const std::u16string& name, int slot, std::int64_t from,
-                    std::int64_t to, std::vector<ReportSession>& out, std::string& error) {
+                    std::int64_t to, const SessionSink& sink, std::string& error) {
   const std::u16string path = device.HistoryPath(name);
-  switch (ReadHistorySessions(path, from, to, slot, true, out)) {
+  switch (ForEachHistorySession(path, from, to, slot, true, sink)) {
     case HistoryReadResult::kOk: return true;
     case HistoryReadResult::kMissing: return true;  // a connection never seen adds nothing
     case HistoryReadResult::kDamaged:
@@ -37,16 +37,26 @@ std::vector<std::u16string> PlanConnections(const TariffPlan& plan) {
   return names;
 }
 
-bool ReadSubject(const ReportDevice& device, SubjectReport& s, std::int64_t from, std::int64_t to,
-                 std::vector<ReportSession>& sessions, std::string& error) {
-  if (s.kind == kSubjectConnection) return ReadConnection(device, s.name, 0, from, to, sessions, error);
+// The subject's sessions in start order: a connection's straight from its
+// file, a plan's gathered from its connections and merged.
+bool ReadSubject(const ReportDevice& device, const SubjectReport& s, std::int64_t from, std::int64_t to,
+                 const SessionSink& sink, std::string& error) {
+  if (s.kind == kSubjectConnection) return ReadConnection(device, s.name, 0, from, to, sink, error);
+  std::vector<ReportSession> sessions;
+  const SessionSink gather = [&](const ReportSession& x) { sessions.push_back(x); };
   for (int slot = 0; slot < static_cast<int>(s.slotNames.size()); ++slot) {
     std::u16string exact;
     if (s.slotNames[slot].empty() || !device.FindConnection(s.slotNames[slot], exact)) continue;
-    if (!ReadConnection(device, exact, slot, from, to, sessions, error)) return false;
+    if (!ReadConnection(device, exact, slot, from, to, gather, error)) return false;
   }
   MergeSessionsByStart(sessions);
+  for (const ReportSession& x : sessions) sink(x);
   return true;
+}
+
+bool ReadSubject(const ReportDevice& device, const SubjectReport& s, std::int64_t from, std::int64_t to,
+                 std::vector<ReportSession>& sessions, std::string& error) {
+  return ReadSubject(device, s, from, to, [&](const ReportSession& x) { sessions.push_back(x); }, error);
 }
 
 bool FindPlan(const ReportDevice& device, const std::u16string& name, TariffPlan& plan, std::string& error) {
@@ -184,9 +194,13 @@ bool SettingsAlarms(const ReportDevice& device, const std::vector<std::u16string
   std::int64_t start = 0, end = 0;
   if (!CurrentPeriod(now, st.countDay, start, end, error)) return false;
   for (const std::u16string& c : connections) {
-    std::vector<ReportSession> sessions;
-    if (!ReadConnection(device, c, 0, start, end - 1, sessions, error)) return false;
-    const ReportBucket t = SumBuckets(BucketSessions(sessions, BucketKind::kSession));
+    ReportBucket t;
+    const SessionSink sum = [&](const ReportSession& x) {
+      t.received += x.received;
+      t.sent += x.sent;
+      t.online += x.online;
+    };
+    if (!ReadConnection(device, c, 0, start, end - 1, sum, error)) return false;
     if (flow)
       AddAlarm(r, kSubjectConnection, c, true, "settings-alarm", static_cast<std::int64_t>(t.Flow()),
                AmountIn(kUnitMB, st.flowAlarmValue, kUnitB));
@@ -268,13 +282,21 @@ bool BuildReport(const ReportDevice& device, const ReportOptions& o, std::int64_
     s.from = o.hasFrom ? o.from : wholeHistory ? 0 : periodStart;
     s.to = o.hasTo ? o.to : wholeHistory ? kReportNoEnd : periodEnd - 1;
     if (o.view == ReportView::kSummary && !o.hasFrom && !o.hasTo) s.to = kReportNoEnd;
-    std::vector<ReportSession> sessions;
-    if (s.to >= s.from && !ReadSubject(device, s, s.from, s.to, sessions, error)) return false;
-
     BucketKind kind = BucketKind::kSession;
     if (o.view == ReportView::kDays) kind = BucketKind::kDay;
     if (o.view == ReportView::kMonths) kind = BucketKind::kBillingPeriod;
-    s.rows = BucketSessions(sessions, kind, s.settlementDay);
+    // Days and months are summed as the sessions stream by; the other views
+    // keep the (one period's) sessions.
+    std::vector<ReportSession> sessions;
+    ReportBucketer bucketer(kind, s.settlementDay);
+    const SessionSink sink = [&](const ReportSession& x) {
+      if (kind == BucketKind::kSession)
+        sessions.push_back(x);
+      else
+        bucketer.Add(x);
+    };
+    if (s.to >= s.from && !ReadSubject(device, s, s.from, s.to, sink, error)) return false;
+    s.rows = kind == BucketKind::kSession ? BucketSessions(sessions, kind) : std::move(bucketer.Buckets());
     s.total = SumBuckets(s.rows);
     s.total.start = s.from;
 
