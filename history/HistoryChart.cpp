@@ -104,12 +104,15 @@ void DrawHistoryChart(plat::Painter& p, const plat::Rect& area, const HistoryCha
   if (chart.allowance) legend(kChartAllowance, chart.perMonth ? u"配额" : u"日均配额");
 
   const int axis = Scaled(w, 44);
-  const plat::Rect plot{area.left + axis, legendTop + line + pad, area.right - pad, area.bottom - line - pad / 2};
+  // The scale's top label is centred on the top line: half a line of room.
+  const plat::Rect plot{area.left + axis, legendTop + line + line / 2, area.right - pad, area.bottom - line - pad / 2};
   if (plot.IsEmpty()) return;
 
-  const int pitch = ChartBarPitch(w);
+  int pitch = ChartBarPitch(w);
   const int shown = std::max(1, plot.Width() / pitch);
   const int count = static_cast<int>(chart.bars.size());
+  // A short range spreads its bars over the width, up to four times as wide.
+  if (count > 0 && count < shown) pitch = std::max(pitch, std::min(pitch * 4, (plot.Width() - 2) / count));
   firstBar = std::clamp(firstBar, 0, std::max(0, count - 1));
   const int last = std::min(count, firstBar + shown);
 

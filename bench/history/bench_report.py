@@ -8,7 +8,8 @@ timed as whole process runs (start-up included), and `vnstat --json d 0`
 the spread (fastest, slowest) of each and the ratio of the medians.
 
 usage: bench/history/bench_report.py [BYTROVE_REPORT] [RUNS]
-(default build/release/history/bytrove-report, 30 runs)
+(default build/release/history/bytrove-report, 30 runs; needs the packages of
+BYTROVE_BENCH_PACKAGES in scripts/deps.sh)
 """
 import os
 import resource
