@@ -94,7 +94,7 @@ TEST_F(ReportChartModeTest, ChartTakesTheListsPlaceAtBothScreenSizes) {
     TestReport dlg(model_.get());
     dlg.SetSubject(kReportPlan, u"包月 套餐_1");
     std::unique_ptr<Image> shot;
-    int bars = 0, firstShown = -1, afterKey = -1;
+    int bars = 0, shown = 0, firstShown = -1, afterKey = -1, afterRightTap = -1, afterLeftTap = -1;
     Rect chartRect;
     Run(dlg, [&](TestReport& d) {
       Command(d, report::kCmdPerDay);
@@ -107,9 +107,23 @@ TEST_F(ReportChartModeTest, ChartTakesTheListsPlaceAtBothScreenSizes) {
       GetWindowRect(d.Chart().GetHwnd(), chartRect);
       Settle(d.GetHwnd());
       shot = CaptureScreen(0);
-      // The latest days come first; the left key goes back a day.
-      SendMessage(d.Chart().GetHwnd(), WM_KEYDOWN, VK_LEFT, 0);
+      // The view ends at the last day with traffic: the month's start. The
+      // right key moves a day on; a tap on the right third half a screen
+      // (here up to the month's end), one on the left third back.
+      const Hwnd chart = d.Chart().GetHwnd();
+      Rect client;
+      GetClientRect(chart, client);
+      shown = ChartBarsShown(client);
+      SendMessage(chart, WM_KEYDOWN, VK_RIGHT, 0);
       afterKey = d.Chart().FirstBar();
+      const LParam right = MakeLParam(client.right - 5, client.bottom / 2);
+      SendMessage(chart, WM_LBUTTONDOWN, 0, right);
+      SendMessage(chart, WM_LBUTTONUP, 0, right);
+      afterRightTap = d.Chart().FirstBar();
+      const LParam left = MakeLParam(5, client.bottom / 2);
+      SendMessage(chart, WM_LBUTTONDOWN, 0, left);
+      SendMessage(chart, WM_LBUTTONUP, 0, left);
+      afterLeftTap = d.Chart().FirstBar();
       Command(d, report::kCmdChart);
       EXPECT_TRUE(IsWindowVisible(d.GetDlgItem(CDetailDlg::kList)));
       EXPECT_FALSE(IsWindowVisible(d.Chart().GetHwnd()));
@@ -117,7 +131,17 @@ TEST_F(ReportChartModeTest, ChartTakesTheListsPlaceAtBothScreenSizes) {
     unsetenv("BYTROVE_SCREEN");
     // Every day of the billing month is a bar, empty ones too.
     EXPECT_EQ(bars, days);
-    EXPECT_EQ(afterKey, firstShown > 0 ? firstShown - 1 : 0);
+    // The small screen scrolls through the month; the large one shows it whole.
+    EXPECT_EQ(firstShown, 0);
+    if (screen[0] == '2') {
+      ASSERT_GT(bars, shown);
+      EXPECT_EQ(afterKey, 1);
+      EXPECT_EQ(afterRightTap, bars - shown);
+      EXPECT_EQ(afterLeftTap, std::max(0, bars - shown - shown / 2));
+    } else {
+      EXPECT_LE(bars, shown);
+      EXPECT_EQ(afterKey + afterRightTap + afterLeftTap, 0);
+    }
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->Width(), screen[0] == '2' ? 240 : 480);
     EXPECT_GT(chartRect.Width(), shot->Width() * 9 / 10);
