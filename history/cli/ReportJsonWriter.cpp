@@ -172,7 +172,8 @@ std::string ReportJson(const ReportResult& r) {
     o.Raw("alarms", Array(r.alarms, Alarm)).Bool("crossed", r.AnyAlarmCrossed());
   } else {
     o.Raw("subjects", Array(r.subjects, [&](const SubjectReport& s) { return Subject(r, s); }));
-    if (r.view == ReportView::kPlan || r.view == ReportView::kCompare) o.Raw("plans", Array(r.plans, Plan));
+    if (r.view == ReportView::kPlan || r.view == ReportView::kCompare || r.view == ReportView::kSummary)
+      o.Raw("plans", Array(r.plans, Plan));
   }
   std::string out = o.Done();
   out += '\n';

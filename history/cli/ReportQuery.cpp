@@ -272,6 +272,13 @@ bool BuildReport(const ReportDevice& device, const ReportOptions& o, std::int64_
     if (!PlanOfPeriod(device, subjectPlan, now, p, error)) return false;
     r.plans.push_back(p);
   }
+  // The summary shows every plan's period beside the connections.
+  if (o.view == ReportView::kSummary && o.connection.empty() && !device.PlansDamaged())
+    for (int i = 0; i < device.Plans().Count(); ++i) {
+      PlanReport p;
+      if (!PlanOfPeriod(device, device.Plans().GetByIndex(i), now, p, error)) return false;
+      r.plans.push_back(p);
+    }
 
   for (SubjectReport& s : subjects) {
     std::int64_t periodStart = 0, periodEnd = 0;

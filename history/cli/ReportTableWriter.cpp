@@ -107,8 +107,16 @@ std::string Summary(const ReportResult& r) {
   for (const SubjectReport& s : r.subjects)
     lines.push_back({s.name, Traffic(s.today.Flow()), Traffic(s.period.Flow()), Duration(s.period.online),
                      plat::Utf8ToWide(std::to_string(s.settlementDay))});
-  if (r.subjects.empty()) return "没有历史记录\n";
-  return Columns(lines, {false, true, true, true, true});
+  std::string out = r.subjects.empty() ? "没有历史记录\n" : Columns(lines, {false, true, true, true, true});
+  if (r.plans.empty()) return out;
+  std::vector<Line> plans;
+  plans.push_back({u"资费", u"当月流量", u"剩余流量", u"当月费用", u"预计费用"});
+  for (const PlanReport& p : r.plans)
+    plans.push_back({std::u16string(PlanText(p.plan.name)),
+                     Traffic(static_cast<std::uint64_t>(std::max<std::int64_t>(0, p.bill.BilledBytes()))),
+                     p.plan.FreeFlow ? SignedTraffic(p.allowanceBytes - p.bill.BilledBytes()) : u"",
+                     Money(p.plan, p.bill.cost), p.hasForecast ? Money(p.plan, p.forecastCost) : u""});
+  return out + "\n" + Columns(plans, {false, true, true, true, true});
 }
 
 std::string Plan(const PlanReport& p) {

@@ -52,8 +52,8 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr.decode())
         return p.stdout.decode("utf-8")
 
-    def csv_rows(self, *args):
-        text = self.ok(*args, "--csv")
+    def csv_rows(self, *args, **kw):
+        text = self.ok(*args, "--csv", **kw)
         self.assertTrue(text == "" or text.endswith("\r\n"))
         return list(csv.DictReader(io.StringIO(text, newline="")))
 
@@ -156,6 +156,16 @@ class PlanTest(ReportTest):
         # Half of December (15.5 of 31 days) gone: twice the usage at the end.
         self.assertEqual(plan["forecast"]["billed_bytes"], 42 * MB)
         self.assertIn("当月费用：  30.24元", self.ok("--plan", "套餐 A", now="2026-12-16 12:00"))
+
+    def test_summary_shows_today_the_period_and_every_plan(self):
+        self.device.history(NAME, [record(local("2026-11-30 09:00:00"), 3), record(local("2026-12-01 09:00:00"), 20 * MB),
+                                   record(local("2026-12-16 08:00:00"), MB, 0, 60)])
+        doc = json.loads(self.ok("--json", now="2026-12-16 12:00"))
+        subject = doc["subjects"][0]
+        self.assertEqual((subject["today"]["received"], subject["today"]["start"]), (MB, "2026-12-16T00:00:00+08:00"))
+        self.assertEqual((subject["period"]["received"], subject["period"]["sessions"]), (21 * MB, 2))
+        self.assertEqual([(p["name"], p["cost_li"]) for p in doc["plans"]], [("套餐 A", 30240), ("流量包_B", 50000)])
+        self.assertEqual(len(self.csv_rows(now="2026-12-16 12:00")), 1)
 
     def test_compare_prices_the_same_usage_under_every_plan(self):
         self.device.history(NAME, [record(local("2026-12-01 09:00:00"), 20 * MB, MB, 100)])
