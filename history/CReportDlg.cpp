@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "history/CBrowseFolderDlg.h"
+#include "history/CReportCsvExport.h"
 #include "history/CReportExport.h"
 #include "history/CReportMenu.h"
 #include "history/CReportSource.h"
@@ -126,6 +127,21 @@ void CDetailDlg::Refill() {
   rows_ = rows.Rows();
   totalText_ = ReportTotalLine(rows.TotalFlow(), rows.TotalTime());
   ShowRows();
+  ShowChart();
+}
+
+void CDetailDlg::ShowChart() {
+  if (!chartMode_ || !chart_.GetHwnd()) return;
+  // The dialog's title names what the chart shows.
+  chart_.SetChart(ReportDialogChart(model_, {subjectKind_, subjectName_, mode_, start_, end_}, u""));
+}
+
+void CDetailDlg::SetChartMode(bool on) {
+  chartMode_ = on;
+  if (!GetHwnd()) return;
+  plat::ShowWindow(GetDlgItem(kList), on ? plat::SW_HIDE : plat::SW_SHOW);
+  plat::ShowWindow(chart_.GetHwnd(), on ? plat::SW_SHOW : plat::SW_HIDE);
+  ShowChart();
 }
 
 void CDetailDlg::ShowRows() {
@@ -151,6 +167,7 @@ void CDetailDlg::FitTotalLine() {
   if (wanted == now.Height()) return;
   plat::SetWindowPos(total, 0, 0, 0, now.Width(), wanted, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
   LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
+  if (chart_.GetHwnd()) chart_.PlaceOver(GetDlgItem(kList));  // the chart covers the list wherever it went
 }
 
 bool CDetailDlg::ChooseRange(std::int64_t& start, std::int64_t& end) {
@@ -200,6 +217,29 @@ void CDetailDlg::Export() {
   }
 }
 
+void CDetailDlg::ExportCsv() {
+  if (rows_.empty()) return;
+  const std::u16string chosen = ChooseExportFolder();
+  if (chosen.empty()) return;
+  std::u16string written;
+  const std::string text =
+      ReportCsvText(ReadReportDialogRows(model_, {subjectKind_, subjectName_, mode_, start_, end_}), mode_);
+  switch (WriteReportCsv(chosen, text, written)) {
+    case kExportCannotOpen:
+      plat::MessageBox(GetHwnd(), plat::Format(u"无法打开文件！\n%s", written), kProduct,
+                       plat::MB_OK | plat::MB_ICONINFORMATION);
+      break;
+    case kExportWriteFailed:
+      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存失败！\n%s", written), kProduct,
+                       plat::MB_OK | plat::MB_ICONINFORMATION);
+      break;
+    case kExportWritten:
+      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存成功！\n文件已保存到：%s", written), kProduct,
+                       plat::MB_OK | plat::MB_ICONINFORMATION);
+      break;
+  }
+}
+
 std::vector<std::u16string> CDetailDlg::PlanNames() {
   std::vector<std::u16string> names;
   if (!model_) return names;
@@ -231,7 +271,10 @@ bool CDetailDlg::OnInitDialog() {
   menu_ = report::CreateReportMenu();
   CreateSoftKeys({u"关闭", plat::IDOK, nullptr}, {u"菜单", 0, menu_});
   LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
+  chart_.CreateControl(GetHwnd(), kChart, {0, 0, 240, 200}, WS_TABSTOP);
+  chart_.PlaceOver(GetDlgItem(kList));
   Refill();
+  if (chartMode_) SetChartMode(true);
   return true;
 }
 
@@ -239,6 +282,7 @@ void CDetailDlg::OnSize(int, int) {
   if (!title_.GetHwnd()) return;
   LayoutDialog(kLayoutDetailDlg, 0, GetHwnd());
   FitTotalLine();  // a new width may wrap it otherwise
+  if (chart_.GetHwnd()) chart_.PlaceOver(GetDlgItem(kList));
 }
 
 bool CDetailDlg::OnCommand(int id, int code, plat::Hwnd control) {
@@ -265,6 +309,12 @@ bool CDetailDlg::OnCommand(int id, int code, plat::Hwnd control) {
       return true;
     case kCmdExport:
       Export();
+      return true;
+    case kCmdExportCsv:
+      ExportCsv();
+      return true;
+    case kCmdChart:
+      SetChartMode(!chartMode_);
       return true;
     default:
       break;
@@ -297,6 +347,7 @@ plat::LResult CDetailDlg::HandleMessage(std::uint32_t message, plat::WParam wPar
     state.mode = mode_;
     state.subjectKind = subjectKind_;
     state.subjectName = subjectName_;
+    state.chart = chartMode_;
     report::PrepareReportMenu(menu_, state, PlanNames(), ConnectionNames());
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "history/CReportChart.h"
 #include "history/CReportRows.h"
 #include "platform/controls/Dialog.h"
 #include "platform/win/Menu.h"
@@ -20,6 +21,7 @@ class CDetailDlg : public plat::Dialog {
   static constexpr int kTitle = 8212;
   static constexpr int kList = 8325;
   static constexpr int kTotal = 8497;
+  static constexpr int kChart = 8498;
 
   // The model may be null: the list then stays empty.
   explicit CDetailDlg(CDataCenter* model);
@@ -45,6 +47,12 @@ class CDetailDlg : public plat::Dialog {
   void Refill();
   // Writes the list to the chosen folder and tells the user how it went.
   void Export();
+  // The same rows as CSV ("导出CSV...").
+  void ExportCsv();
+  // The chart in place of the list ("图表"), or the list again.
+  void SetChartMode(bool on);
+  bool ChartMode() const { return chartMode_; }
+  const CReportChart& Chart() const { return chart_; }
 
   plat::LResult HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) override;
 
@@ -62,6 +70,7 @@ class CDetailDlg : public plat::Dialog {
   void ComputeRange();
   void ShowRows();
   void FitTotalLine();
+  void ShowChart();
   std::vector<std::u16string> PlanNames();
   std::vector<std::u16string> ConnectionNames();
 
@@ -76,6 +85,8 @@ class CDetailDlg : public plat::Dialog {
   std::u16string totalText_;
   plat::HMenu menu_ = nullptr;  // owned by the menu bar
   CVelCETitleBar title_;
+  CReportChart chart_;
+  bool chartMode_ = false;
 };
 
 // Runs the report over owner with the model. A subject of kind 0 (or an

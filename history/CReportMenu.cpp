@@ -37,6 +37,8 @@ plat::HMenu CreateReportMenu() {
   plat::AppendMenu(menu, plat::MF_POPUP, reinterpret_cast<std::uintptr_t>(plat::CreatePopupMenu()), u"资费");
   plat::AppendMenu(menu, plat::MF_POPUP, reinterpret_cast<std::uintptr_t>(plat::CreatePopupMenu()), u"连接");
   plat::AppendMenu(menu, plat::MF_STRING, kCmdExport, u"导出...");
+  plat::AppendMenu(menu, plat::MF_STRING, kCmdExportCsv, u"导出CSV...");
+  plat::AppendMenu(menu, plat::MF_STRING, kCmdChart, u"图表");
   return menu;
 }
 
@@ -51,6 +53,7 @@ void PrepareReportMenu(plat::HMenu menu, const MenuState& state, const std::vect
   plat::CheckMenuItem(mode, kCmdPerDay, Check(state.mode == 1));
   plat::CheckMenuItem(mode, kCmdPerMonth, Check(state.mode == 2));
   plat::CheckMenuItem(mode, kCmdPerSession, Check(state.mode == 3));
+  plat::CheckMenuItem(menu, kCmdChart, Check(state.chart));
   if (plat::HMenu sub = plat::GetSubMenu(menu, kPosPlans))
     Refill(sub, kCmdPlan, plans, state.subjectName, state.subjectKind == 2);
   if (plat::HMenu sub = plat::GetSubMenu(menu, kPosConnections))

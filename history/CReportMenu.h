@@ -1,4 +1,5 @@
-// The report's "菜单" menu: "时期", "方式", "资费", "连接" and "导出...".
+// The report's "菜单" menu: "时期", "方式", "资费", "连接", "导出...", "导出CSV..."
+// and the chart mode "图表".
 // When it opens, the plan and connection submenus are rebuilt from the
 // model's lists and the current period, mode and subject are checked.
 #pragma once
@@ -19,6 +20,8 @@ constexpr int kCmdPerDay = 8488;
 constexpr int kCmdPerMonth = 8487;
 constexpr int kCmdPerSession = 8489;
 constexpr int kCmdExport = 8496;
+constexpr int kCmdExportCsv = 8500;
+constexpr int kCmdChart = 8501;
 // Ranges of 256 commands: plan i, connection i.
 constexpr int kCmdPlan = 5120;
 constexpr int kCmdConnection = 4352;
@@ -36,6 +39,7 @@ struct MenuState {
   int mode = 3;
   int subjectKind = 0;
   std::u16string subjectName;
+  bool chart = false;
 };
 
 // The menu with its fixed items and empty plan and connection submenus.

@@ -3,7 +3,9 @@
 BYTROVE_BUILD_PACKAGES="g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev
   libbenchmark-dev libpugixml-dev libexpat1-dev clang libclang-rt-14-dev
   libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei"
-BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata"
+BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata python3"
+# bench/history/bench_report.py times bytrove-report beside vnstat.
+BYTROVE_BENCH_PACKAGES="vnstat python3"
 BYTROVE_RUN_PACKAGES="xvfb tzdata"
 
 bytrove_install_missing() {
