@@ -40,6 +40,7 @@ constexpr int kSessionPicture = 8230;
 constexpr int kPlanCost = 8231;
 constexpr int kSessionLine = 8232;
 constexpr int kConnList = 8233;
+constexpr int kPlanForecast = 8234;
 constexpr int kUsageBar = 8240;
 constexpr int kSessionLabels = 8241;
 constexpr int kHangUpButton = 8242;
