@@ -205,6 +205,12 @@ const AnchorEntry kLayoutResolutionProperty[] = {
     {8466, 0, 8464, 8467, 0, P | R},
     {8468, 0, 8466, 0, 0, P | SV | R},
     {8469, 0, 8466, 8468, 0, P | SH},
+    {8482, 0, 8469, 0, 0, P | R},
+    {8480, 0, 8469, 8482, 0, P | R},
+    {8481, 0, 8469, 8480, 0, P | SH},
+    {8485, 0, 8480, 0, 0, P | R},
+    {8483, 0, 8480, 8485, 0, P | R},
+    {8484, 0, 8480, 8483, 0, P | SH},
     kEnd};
 
 const AnchorEntry kLayoutResolutionSelConn[] = {
