@@ -69,6 +69,18 @@ const AnchorEntry kLayoutSetupNotification[] = {
     {8328, 0, 8327, 0, 0, P | SH},
     kEnd};
 
+const AnchorEntry kLayoutSetupAlarm[] = {
+    {8212, 0, 0, 0, 0, P | SH},
+    {8330, 0, 8212, 0, 0, P | SH},
+    {8333, 0, 8330, 0, 0, P | R},
+    {8332, 0, 8330, 8333, 0, P | R},
+    {8331, 0, 8330, 8332, 0, P | SH},
+    {8334, 0, 8331, 0, 0, P | SH},
+    {8337, 0, 8334, 0, 0, P | R},
+    {8336, 0, 8334, 8337, 0, P | R},
+    {8335, 0, 8334, 8336, 0, P | SH},
+    kEnd};
+
 const AnchorEntry kLayoutSetupSystemEx[] = {
     {8307, 0, 0, 0, 0, P},
     {8306, 0, 8307, 0, 0, P | R},

@@ -11,6 +11,7 @@ extern const AnchorEntry kLayoutAboutMain[];
 extern const AnchorEntry kLayoutSelShowDlg[];
 extern const AnchorEntry kLayoutSetupMainShow[];
 extern const AnchorEntry kLayoutSetupNotification[];
+extern const AnchorEntry kLayoutSetupAlarm[];
 extern const AnchorEntry kLayoutSetupSystemEx[];
 extern const AnchorEntry kLayoutSetupToday[];
 extern const AnchorEntry kLayoutTodayConfigDlg[];
