@@ -12,6 +12,8 @@ constexpr std::uint32_t kTemplateResolution = 131;
 
 // The pages' menu bar: popups "查看" and "菜单".
 constexpr std::uint32_t kPageMenu = 151;
+// "资费比较" of a plan page's "菜单".
+constexpr int kCmdPlanCompare = 8250;
 
 // Pictures: status on a large screen / otherwise, the welcome picture, and
 // the icon of the plan page's connection list (32 x 32 / 16 x 16).

@@ -120,6 +120,14 @@ const AnchorEntry kLayoutDetailDlg[] = {
     {8325, 0, 8212, 0, 8497, P | SH | SV},
     kEnd};
 
+const AnchorEntry kLayoutResolutionCompare[] = {
+    {8212, 0, 0, 0, 0, P | SH},
+    Line(8213),
+    {8213, 0, 8212, 0, 0, P | SH},
+    {8491, 0, 0, 0, 0, P | SH | B},
+    {8490, 0, 8213, 0, 8491, P | SH | SV},
+    kEnd};
+
 const AnchorEntry kLayoutTimeRangeDlg[] = {
     {8212, 0, 0, 0, 0, P | SH},
     {8483, 0, 8212, 0, 0, P | R},

@@ -12,6 +12,7 @@ extern const AnchorEntry kLayoutSelShowDlg[];
 extern const AnchorEntry kLayoutSetupMainShow[];
 extern const AnchorEntry kLayoutSetupNotification[];
 extern const AnchorEntry kLayoutSetupAlarm[];
+extern const AnchorEntry kLayoutResolutionCompare[];
 extern const AnchorEntry kLayoutSetupSystemEx[];
 extern const AnchorEntry kLayoutSetupToday[];
 extern const AnchorEntry kLayoutTodayConfigDlg[];
