@@ -8,6 +8,8 @@
 #include "monitor/CDataCenter.h"
 #include "monitor/CTrafficMonitor.h"
 #include "platform/base/Text.h"
+#include "platform/base/Time.h"
+#include "tariff/CAlarmWatch.h"
 #include "platform/win/Message.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
@@ -57,6 +59,7 @@ bool CBytrove::OnCreate(const plat::CreateStruct&) {
                                          options_.exePath.empty() ? nullptr : options_.exePath.c_str());
   monitor_ = std::make_unique<CTrafficMonitor>(model_.get(), &PostToFrame);
   todayLink_ = std::make_unique<CFrameTodayLink>(options_.programDir, model_.get());
+  alarms_ = std::make_unique<CAlarmWatch>(*model_);
 
   SettingsRecord settings;
   model_->GetSettings(settings);
@@ -72,6 +75,7 @@ void CBytrove::ShutDown() {
   RemoveTrayIcon();
   if (todayLink_) todayLink_->Shutdown();
   todayLink_.reset();
+  alarms_.reset();
   monitor_.reset();  // stops the thread and waits for its pass
   model_.reset();
 }
@@ -105,6 +109,10 @@ plat::LResult CBytrove::HandleMessage(std::uint32_t message, plat::WParam wParam
       // A change the monitor sent before it saw a release would put the
       // released connection back on its page; the settling's end refreshes.
       if (!AnySettling()) RefreshMainSheet();
+      CheckAlarms(plat::Now());
+      return 0;
+    case frame::kMsgAlarmTapped:
+      OnAlarmTapped(static_cast<std::uint32_t>(wParam));
       return 0;
     case frame::kMsgRequest:
       return Request(static_cast<int>(wParam), lParam);

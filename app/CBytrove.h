@@ -14,12 +14,14 @@
 #include "app/DialEntry.h"
 #include "platform/win/Menu.h"
 #include "platform/win/WindowObject.h"
+#include "tariff/AlarmRules.h"
 #include "ui/CNotify.h"
 
 class CDataCenter;
 struct SettingsRecord;
 class CTrafficMonitor;
 class CFrameTodayLink;
+class CAlarmWatch;
 
 class CBytrove : public plat::WindowObject {
  public:
@@ -115,6 +117,10 @@ class CBytrove : public plat::WindowObject {
   int FillBookmarkMenu(plat::HMenu menu);
   void OpenBookmark(int index);
   void PlaceTitleIcon(int position);
+  // Warnings due since the last look go out as bubbles, at most one look
+  // every few seconds; a tapped bubble opens the page of what it is about.
+  void CheckAlarms(std::int64_t now);
+  void OnAlarmTapped(std::uint32_t id);
 
   static constexpr std::uintptr_t kSettleTimer = 1;
 
@@ -126,4 +132,8 @@ class CBytrove : public plat::WindowObject {
   bool trayShown_ = false;
   CNotify titleIcon_;  // its window exists only while shown
   CMainWindowSheet sheet_;  // its window exists after the first showing
+  std::unique_ptr<CAlarmWatch> alarms_;
+  std::int64_t lastAlarmCheck_ = 0;
+  std::uint32_t nextBubbleId_ = 1;
+  std::vector<std::pair<std::uint32_t, AlarmWarning>> bubbles_;  // shown, by id
 };

@@ -75,6 +75,11 @@ std::u16string PlanCost(std::u16string_view p) {
   return plat::Format(u"当月费用：<%s_%s_%s>\n下一结算日：<%s_%s_%s>", kPlan, p, u"当月费用", kPlan, p, u"下一结算日");
 }
 
+std::u16string PlanForecast(std::u16string_view p) {
+  return plat::Format(u"预计本月流量：<%s_%s_%s>\n预计本月费用：<%s_%s_%s>\n每日可用：<%s_%s_%s>", kPlan, p, u"预计本月流量",
+                      kPlan, p, u"预计本月费用", kPlan, p, u"每日可用");
+}
+
 std::u16string SessionLine(std::u16string_view n) { return plat::Format(u"连接：%s", n); }
 
 std::optional<UsageBar> UsageBarUpdate(std::u16string_view share, double currentPos,

@@ -26,6 +26,9 @@ std::u16string MonthFigures(std::u16string_view connection);
 std::u16string PlanMonthFigures(const TariffPlan& plan);
 std::u16string PlanUsage(std::u16string_view plan);
 std::u16string PlanCost(std::u16string_view plan);
+// Where the period is heading: usage and cost at its end, and what may still
+// be used per day.
+std::u16string PlanForecast(std::u16string_view plan);
 std::u16string SessionLine(std::u16string_view connection);
 
 // The label of a bar with no allowance to measure against.

@@ -12,6 +12,8 @@ constexpr std::uint32_t kTemplateResolution = 131;
 
 // The pages' menu bar: popups "查看" and "菜单".
 constexpr std::uint32_t kPageMenu = 151;
+// "资费比较" of a plan page's "菜单".
+constexpr int kCmdPlanCompare = 8250;
 
 // Pictures: status on a large screen / otherwise, the welcome picture, and
 // the icon of the plan page's connection list (32 x 32 / 16 x 16).
@@ -40,6 +42,7 @@ constexpr int kSessionPicture = 8230;
 constexpr int kPlanCost = 8231;
 constexpr int kSessionLine = 8232;
 constexpr int kConnList = 8233;
+constexpr int kPlanForecast = 8234;
 constexpr int kUsageBar = 8240;
 constexpr int kSessionLabels = 8241;
 constexpr int kHangUpButton = 8242;

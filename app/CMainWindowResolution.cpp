@@ -17,6 +17,9 @@
 #include "platform/win/Resource.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
+#include "platform/base/Time.h"
+#include "platform/controls/PropertySheet.h"
+#include "tariff/CResolutionCompare.h"
 #include "tariff/PlanStore.h"
 #include "ui/DialogTables.h"
 #include "ui/Gradient.h"
@@ -35,6 +38,7 @@ constexpr char16_t kHangingUp[] = u"正在挂断...";
 const plat::DialogItem kResolutionItems[] = {
     {ControlKind::Static, kPlanMonth, u"", {0, 0, 200, 32}, WS_VISIBLE},
     {ControlKind::Static, kPlanCost, u"", {0, 0, 200, 32}, WS_VISIBLE},
+    {ControlKind::Static, kPlanForecast, u"", {0, 0, 200, 48}, WS_VISIBLE},
     {ControlKind::Static, kSessionLine, u"", {0, 0, 150, 18}, WS_VISIBLE},
     {ControlKind::Static, kSessionLabels, u"当前流量：\n发送：\n接收：\n当前时长：\n速度：", {0, 0, 64, 80}, WS_VISIBLE},
     {ControlKind::Static, kSessionFigures, u"", {0, 0, 100, 80}, WS_VISIBLE},
@@ -75,6 +79,8 @@ void CMainWindowResolution::CreateControls() {
   picture_.CreateControl(GetHwnd(), kSessionPicture, {0, 0, w, h}, WS_VISIBLE);
   picture_.SetImage(connected);
   if (auto* button = GetItem<plat::Button>(kHangUpButton)) button->SetTextColor(plat::Rgb(0, 0, 255));
+  // A plan page's menu compares the plans on its traffic.
+  if (MainMenu()) plat::InsertMenu(MainMenu(), 0, plat::MF_BYPOSITION | plat::MF_STRING, kCmdPlanCompare, u"资费比较");
 }
 
 void CMainWindowResolution::Reload() {
@@ -112,6 +118,7 @@ void CMainWindowResolution::Refresh() {
   SetControlText(kPlanMonth, ExpandFigures(figures::PlanMonthFigures(plan_)));
   UpdateUsageBar();
   SetControlText(kPlanCost, ExpandFigures(figures::PlanCost(p)));
+  SetControlText(kPlanForecast, ExpandFigures(figures::PlanForecast(p)));
   ShowSessionGroup(!active.empty());
   if (active.empty()) return;
   picture_.SetImage(status_.Connected());
@@ -142,7 +149,24 @@ bool CMainWindowResolution::OnCommand(int id, int code, plat::Hwnd control) {
     HangUp();
     return true;
   }
+  if (id == kCmdPlanCompare) {
+    OpenPlanComparison();
+    return true;
+  }
   return CMainWindowBase::OnCommand(id, code, control);
+}
+
+void CMainWindowResolution::OpenPlanComparison() {
+  CDataCenter* model = Model();
+  if (!model) return;
+  model->Lock();
+  PlanStore* plans = model->Plans();
+  const int index = plans ? plans->FindLastNoCase(PlanText(plan_.name)) : -1;
+  model->Unlock();
+  if (index < 0) return;
+  CResolutionCompare dialog(*model, index, plat::Now());
+  plat::PropertySheet* sheet = GetSheet();
+  dialog.DoModal(sheet && sheet->GetHwnd() ? sheet->GetHwnd() : GetHwnd());
 }
 
 void CMainWindowResolution::HangUp() {

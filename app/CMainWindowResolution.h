@@ -42,6 +42,8 @@ class CMainWindowResolution : public CMainWindowBase {
   void ShowSessionGroup(bool show);
   void UpdateUsageBar();
   void HangUp();
+  // "资费比较": every plan priced on this plan's traffic.
+  void OpenPlanComparison();
   void OnListRow(std::uint32_t message, int index);
 
   TariffPlan plan_;

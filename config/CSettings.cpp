@@ -207,6 +207,10 @@ void CSettings::GetSettings(SettingsRecord& record) const {
   if (record.mainShow) *record.mainShow = mainShow_;
   record.notificationVisible = notificationVisible_;
   record.notificationPosition = notificationPosition_;
+  record.flowAlerm = flowAlerm_;
+  record.flowAlermValve = flowAlermValve_;
+  record.onlineAlerm = onlineAlerm_;
+  record.onlineAlermValve = onlineAlermValve_;
 }
 
 void CSettings::SetSettings(const SettingsRecord& record) {
@@ -223,6 +227,20 @@ void CSettings::SetSettings(const SettingsRecord& record) {
     SetTodayVisible(record.todayVisible);
   if (record.mainShow) SetMainShow(*record.mainShow);
   SetNotification(record.notificationVisible, record.notificationPosition);
+  if (record.flowAlerm != flowAlerm_ || record.flowAlermValve != flowAlermValve_ ||
+      record.onlineAlerm != onlineAlerm_ || record.onlineAlermValve != onlineAlermValve_)
+    SetAlarms(record.flowAlerm, record.flowAlermValve, record.onlineAlerm, record.onlineAlermValve);
+}
+
+void CSettings::SetAlarms(std::int32_t flowAlerm, std::int32_t flowAlermValve, std::int32_t onlineAlerm,
+                          std::int32_t onlineAlermValve) {
+  flowAlerm_ = flowAlerm;
+  flowAlermValve_ = flowAlermValve;
+  onlineAlerm_ = onlineAlerm;
+  onlineAlermValve_ = onlineAlermValve;
+  const char16_t* names[] = {u"FlowAlerm", u"FlowAlermValve", u"OnlineAlerm", u"OnlineAlermValve"};
+  const std::int32_t values[] = {flowAlerm, flowAlermValve, onlineAlerm, onlineAlermValve};
+  SaveGroup(u"AlermValve", names, values, 4);
 }
 
 void CSettings::SaveGroup(const char16_t* element, const char16_t* const* names, const std::int32_t* values,

@@ -31,6 +31,8 @@ class CSettings {
   void SetToday(std::int32_t visible, const TodayList& items);
   void SetMainShow(const MainShowList& items);
   void SetStartWithSystem(std::int32_t on);
+  void SetAlarms(std::int32_t flowAlerm, std::int32_t flowAlermValve, std::int32_t onlineAlerm,
+                 std::int32_t onlineAlermValve);
 
   const std::u16string& ProgramDir() const { return programDir_; }
   const std::u16string& SetupPath() const { return setupPath_; }
@@ -51,6 +53,7 @@ class CSettings {
   std::int32_t StartWithSystem() const { return startWithSystem_; }
   // Loaded, never written.
   std::int32_t CountDay() const { return countDay_; }
+  // The alarms, written by SetAlarms (and SetSettings).
   std::int32_t FlowAlerm() const { return flowAlerm_; }
   std::int32_t FlowAlermValve() const { return flowAlermValve_; }
   std::int32_t OnlineAlerm() const { return onlineAlerm_; }

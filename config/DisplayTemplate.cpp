@@ -7,6 +7,7 @@
 #include "config/ValueFormat.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
+#include "tariff/PlanForecast.h"
 #include "tariff/PlanStore.h"
 #include "tariff/SettlementDate.h"
 #include "tariff/UnitCode.h"
@@ -222,6 +223,24 @@ std::int64_t ToWhole(double value, int unit, int smallest) {
   return std::llround(std::clamp(v, -9.0e18, 9.0e18));
 }
 
+// The forecast fields; a figure that means nothing yet reads as a dash.
+std::u16string ForecastValue(const TariffPlan& plan, const PlanUsage& u, const Placeholder& p) {
+  constexpr char16_t kUnknown[] = u"—";
+  PlanForecast forecast;
+  if (!ForecastPlan(plan, u, forecast)) return kUnknown;
+  const std::u16string_view f = p.field;
+  if (f == u"每日可用") {
+    if (!forecast.dailyKnown) return kUnknown;
+    if (plan.FreeFlow > 0)
+      return SignedTraffic(ToWhole(forecast.dailyData, plan.FreeFlowR, kUnitB), TrafficModeForUnit(p.unit));
+    return SignedDuration(ToWhole(forecast.dailyTime, plan.FreeOnlineR, kUnitSecond), DurationModeForUnit(p.unit));
+  }
+  if (!forecast.paceKnown) return kUnknown;
+  if (f == u"预计本月流量")
+    return SignedTraffic(ToWhole(UsedData(forecast.atEnd), PlanDataUnit(plan), kUnitB), TrafficModeForUnit(p.unit));
+  return std::u16string(FormatMoney(forecast.atEnd.cost, UnitName(plan.FreeMoneyR)).View());
+}
+
 std::u16string PlanValue(const TariffPlan& plan, const PlanUsage& u, std::int64_t now, const Placeholder& p) {
   const std::u16string_view f = p.field;
   const char16_t traffic = TrafficModeForUnit(p.unit);
@@ -250,6 +269,7 @@ std::u16string PlanValue(const TariffPlan& plan, const PlanUsage& u, std::int64_
     if (!plan.FreeFlow) return {};
     return std::u16string(FormatPercent((u.sent + u.received) * 100 / plan.FreeFlow).View());
   }
+  if (f == u"预计本月流量" || f == u"预计本月费用" || f == u"每日可用") return ForecastValue(plan, u, p);
   if (f == u"下一结算日") {
     plat::SystemTime local;
     const std::int64_t next = NextSettlementDate(plan.CountDay, now);

@@ -46,4 +46,10 @@ struct SettingsRecord {
   MainShowList* mainShow = nullptr;   // owned by the caller; null = leave alone
   std::int32_t notificationVisible = 0;
   std::int32_t notificationPosition = 0;
+  // The daily data alarm (MB today over every connection) and the session
+  // time alarm (minutes online in one session): switch and threshold each.
+  std::int32_t flowAlerm = 0;
+  std::int32_t flowAlermValve = 0;
+  std::int32_t onlineAlerm = 0;
+  std::int32_t onlineAlermValve = 0;
 };

@@ -251,3 +251,9 @@ void CDataCenter::SetStartWithSystem(std::int32_t on) {
   plat::ScopedLock hold(*lock_);
   CSettings::SetStartWithSystem(on);
 }
+
+void CDataCenter::SetAlarms(std::int32_t flowAlerm, std::int32_t flowAlermValve, std::int32_t onlineAlerm,
+                            std::int32_t onlineAlermValve) {
+  plat::ScopedLock hold(*lock_);
+  CSettings::SetAlarms(flowAlerm, flowAlermValve, onlineAlerm, onlineAlermValve);
+}

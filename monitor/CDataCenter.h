@@ -81,6 +81,8 @@ class CDataCenter : public CSettings {
   void SetToday(std::int32_t visible, const TodayList& items);
   void SetMainShow(const MainShowList& items);
   void SetStartWithSystem(std::int32_t on);
+  void SetAlarms(std::int32_t flowAlerm, std::int32_t flowAlermValve, std::int32_t onlineAlerm,
+                 std::int32_t onlineAlermValve);
 
   // The plans and the bookmark lists (null until their folders provide
   // them); use with the lock held.

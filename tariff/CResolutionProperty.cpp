@@ -26,6 +26,12 @@ const plat::DialogItem kItems[] = {
     {ControlKind::ComboBox, kIdResolutionOnlineCostUnit, u"", {0, 0, 56, 22}, kTab},
     {ControlKind::Static, 8469, u"结算日：", {0, 0, 80, 22}, plat::WS_VISIBLE | plat::SS_RIGHT},
     {ControlKind::ComboBox, kIdResolutionCountDay, u"", {0, 0, 56, 22}, kTab},
+    {ControlKind::Static, 8481, u"流量提醒：", {0, 0, 80, 22}, plat::WS_VISIBLE | plat::SS_RIGHT},
+    {ControlKind::Edit, kIdResolutionFlowAlarm, u"", {0, 0, 44, 22}, kTab},
+    {ControlKind::Static, 8482, u"%", {0, 0, 12, 22}, plat::WS_VISIBLE},
+    {ControlKind::Static, 8484, u"时长提醒：", {0, 0, 80, 22}, plat::WS_VISIBLE | plat::SS_RIGHT},
+    {ControlKind::Edit, kIdResolutionOnlineAlarm, u"", {0, 0, 44, 22}, kTab},
+    {ControlKind::Static, 8485, u"%", {0, 0, 12, 22}, plat::WS_VISIBLE},
 };
 
 constexpr int kFlowFields[] = {kIdResolutionFlowStep, kIdResolutionFlowStepUnit, kIdResolutionFlowCost,
@@ -65,6 +71,12 @@ void CResolutionProperty::ShowValues() {
   Enable(kIdResolutionByOnline, view.onlineEnabled);
   EnableOptionFields();
   if (auto* days = GetItem<plat::ComboBox>(kIdResolutionCountDay)) days->SetCurSel(ShownCountDay(plan.CountDay) - 1);
+  // An alarm is a share of the allowance the name page set: without one
+  // its field stays shut.
+  SetNumber(kIdResolutionFlowAlarm, plan.FreeFlow > 0 ? plan.AlermFlow : 0);
+  SetNumber(kIdResolutionOnlineAlarm, plan.FreeOnline > 0 ? plan.AlermOnline : 0);
+  Enable(kIdResolutionFlowAlarm, plan.FreeFlow > 0);
+  Enable(kIdResolutionOnlineAlarm, plan.FreeOnline > 0);
 }
 
 bool CResolutionProperty::OnCommand(int id, int code, plat::Hwnd control) {
@@ -106,6 +118,8 @@ CResolutionOverageFields CResolutionProperty::Fields() const {
   f.onlineCostUnit = SelectedUnit(kIdResolutionOnlineCostUnit);
   if (auto* days = GetItem<plat::ComboBox>(kIdResolutionCountDay); days && days->GetCurSel() >= 0)
     f.countDay = days->GetLBText(days->GetCurSel());
+  f.flowAlarm = FieldText(kIdResolutionFlowAlarm);
+  f.onlineAlarm = FieldText(kIdResolutionOnlineAlarm);
   return f;
 }
 

@@ -16,6 +16,8 @@ constexpr int kIdResolutionOnlineStepUnit = 8465;
 constexpr int kIdResolutionOnlineCost = 8466;
 constexpr int kIdResolutionOnlineCostUnit = 8467;
 constexpr int kIdResolutionCountDay = 8468;
+constexpr int kIdResolutionFlowAlarm = 8480;
+constexpr int kIdResolutionOnlineAlarm = 8483;
 
 class CResolutionProperty : public CResolutionPage {
  public:

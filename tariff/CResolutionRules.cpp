@@ -5,6 +5,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/base/Text.h"
+#include "tariff/AlarmRules.h"
 #include "tariff/PlanStore.h"
 
 namespace {
@@ -90,6 +91,13 @@ std::u16string CheckOverageFields(const CResolutionOverageFields& fields, Tariff
   const std::int32_t day = fields.countDay.size() > 2 ? 32 : ReadLong(fields.countDay);
   if (day < 1 || day > 31) return u"错误的结算日期";
   out.CountDay = day;
+  // An alarm is a share of an allowance: a plan without one keeps none.
+  if (!ReadCountField(fields.flowAlarm, out.AlermFlow) || out.AlermFlow > kMaxPlanAlarmPercent)
+    return u"流量提醒必须为0到1000之间的整数";
+  if (!ReadCountField(fields.onlineAlarm, out.AlermOnline) || out.AlermOnline > kMaxPlanAlarmPercent)
+    return u"时长提醒必须为0到1000之间的整数";
+  if (out.FreeFlow <= 0) out.AlermFlow = 0;
+  if (out.FreeOnline <= 0) out.AlermOnline = 0;
   plan = out;
   return {};
 }

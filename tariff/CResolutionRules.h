@@ -46,6 +46,8 @@ struct CResolutionOverageFields {
   std::u16string flowStep, flowCost, onlineStep, onlineCost;
   std::int32_t flowStepUnit = 0, flowCostUnit = 0, onlineStepUnit = 0, onlineCostUnit = 0;
   std::u16string countDay;
+  // Alarms in percent of the included volume or time; empty counts as 0.
+  std::u16string flowAlarm, onlineAlarm;
 };
 std::u16string CheckOverageFields(const CResolutionOverageFields& fields, TariffPlan& plan);
 

@@ -9,8 +9,8 @@ namespace {
 
 // Copies the plan (by index, or by name when index is -1) and the rounding
 // settings under the model's lock.
-bool CopyPlan(CDataCenter& model, int index, std::u16string_view name, TariffPlan& plan,
-              PlanRounding& rounding) {
+bool CopyPlanAndRounding(CDataCenter& model, int index, std::u16string_view name, TariffPlan& plan,
+                         PlanRounding& rounding) {
   model.Lock();
   PlanStore* store = model.Plans();
   if (store && index < 0) index = store->FindLastNoCase(name);
@@ -25,10 +25,12 @@ bool CopyPlan(CDataCenter& model, int index, std::u16string_view name, TariffPla
   return found;
 }
 
+}  // namespace
+
 // Each query of the table takes the lock itself, so figures of different
 // connections may come from slightly different moments.
-void GatherSlots(CDataCenter& model, const TariffPlan& plan, std::int64_t referenceTime,
-                 PlanConnectionFigures (&slots)[kPlanConnectionSlots]) {
+void GatherPlanFigures(CDataCenter& model, const TariffPlan& plan, std::int64_t referenceTime, bool withOpen,
+                       PlanConnectionFigures (&slots)[kPlanConnectionSlots]) {
   for (int i = 0; i < kPlanConnectionSlots; ++i) {
     const std::u16string name(PlanText(plan.Connection[i]));
     if (name.empty()) continue;
@@ -37,17 +39,23 @@ void GatherSlots(CDataCenter& model, const TariffPlan& plan, std::int64_t refere
     if (!s.known) continue;
     s.period.start = referenceTime;
     model.GetMonthTotals(name.c_str(), &s.period, plan.CountDay);
-    s.active = model.IsSessionActive(name.c_str()) != 0;
+    s.active = withOpen && model.IsSessionActive(name.c_str()) != 0;
     if (s.active) model.GetCurrentSession(name.c_str(), &s.current, nullptr, nullptr);
   }
 }
 
+bool CopyPlanForEvaluation(CDataCenter& model, int index, TariffPlan& plan, PlanRounding& rounding) {
+  return index >= 0 && CopyPlanAndRounding(model, index, {}, plan, rounding);
+}
+
+namespace {
+
 int Evaluate(CDataCenter& model, int index, std::u16string_view name, PlanUsage& usage, TariffPlan* out) {
   TariffPlan plan;
   PlanRounding rounding;
-  if (!CopyPlan(model, index, name, plan, rounding)) return 0;
+  if (!CopyPlanAndRounding(model, index, name, plan, rounding)) return 0;
   PlanConnectionFigures slots[kPlanConnectionSlots];
-  GatherSlots(model, plan, usage.referenceTime, slots);
+  GatherPlanFigures(model, plan, usage.referenceTime, true, slots);
   EvaluatePlanFigures(plan, rounding, slots, usage);
   if (out) *out = plan;
   return 1;

@@ -15,3 +15,11 @@ class CDataCenter;
 int EvaluatePlan(CDataCenter& model, int index, PlanUsage& usage, TariffPlan* plan = nullptr);
 int EvaluatePlanByName(CDataCenter& model, std::u16string_view name, PlanUsage& usage,
                        TariffPlan* plan = nullptr);
+
+// The steps of the evaluation, for callers that price other figures: a copy
+// of plan `index` and the rounding settings (false when no plan has the
+// index), and the figures of the plan's connections for the billing period
+// holding `referenceTime`, with their open sessions when `withOpen`.
+bool CopyPlanForEvaluation(CDataCenter& model, int index, TariffPlan& plan, PlanRounding& rounding);
+void GatherPlanFigures(CDataCenter& model, const TariffPlan& plan, std::int64_t referenceTime, bool withOpen,
+                       PlanConnectionFigures (&slots)[kPlanConnectionSlots]);

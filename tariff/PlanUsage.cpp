@@ -74,6 +74,10 @@ void EvaluatePlanFigures(const TariffPlan& plan, const PlanRounding& rounding,
     usage.timeAdjust += s.current.timeAdjust;
   }
 
+  PriceRawUsage(plan, usage);
+}
+
+void PriceRawUsage(const TariffPlan& plan, PlanUsage& usage) {
   const int dataUnit = PlanDataUnit(plan);
   const int timeUnit = PlanTimeUnit(plan);
   Convert(kUnitB, usage.received, dataUnit);
@@ -81,7 +85,12 @@ void EvaluatePlanFigures(const TariffPlan& plan, const PlanRounding& rounding,
   Convert(kUnitB, usage.flowAdjust, dataUnit);
   Convert(kUnitSecond, usage.online, timeUnit);
   Convert(kUnitSecond, usage.timeAdjust, timeUnit);
+  PricePlanUsage(plan, usage);
+}
 
+void PricePlanUsage(const TariffPlan& plan, PlanUsage& usage) {
+  const int dataUnit = PlanDataUnit(plan);
+  const int timeUnit = PlanTimeUnit(plan);
   usage.cost = plan.FreeMoney;
   if (plan.OverBy == kOverByFlow) {
     const double over = UsedData(usage) - plan.FreeFlow;

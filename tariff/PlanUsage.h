@@ -37,6 +37,13 @@ struct PlanConnectionFigures {
 void EvaluatePlanFigures(const TariffPlan& plan, const PlanRounding& rounding,
                          const PlanConnectionFigures (&slots)[kPlanConnectionSlots], PlanUsage& usage);
 
+// The last steps of the evaluation, for figures gathered elsewhere (another
+// plan's connections, a forecast): PriceRawUsage takes bytes and seconds,
+// converts them to the plan's units and prices them; PricePlanUsage takes
+// figures already in the plan's units and sets only the cost.
+void PriceRawUsage(const TariffPlan& plan, PlanUsage& usage);
+void PricePlanUsage(const TariffPlan& plan, PlanUsage& usage);
+
 // The plan's units for its reported figures.
 int PlanDataUnit(const TariffPlan& plan);  // FreeFlowR, or B when FreeFlow is 0
 int PlanTimeUnit(const TariffPlan& plan);  // FreeOnlineR, or seconds when FreeOnline is 0

@@ -1,8 +1,10 @@
 #include "ui/CSetupRules.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/base/Format.h"
+#include "platform/base/Text.h"
 
 std::u16string ShowItemText(const MainShowItem& item) {
   switch (item.type) {
@@ -104,4 +106,16 @@ bool WorkDirFromEdit(std::u16string_view text, std::u16string& dir) {
   if (d.size() > kWorkDirCapacity - 1) return false;
   dir = std::move(d);
   return true;
+}
+
+std::u16string CheckAlarmField(bool on, std::u16string_view number, const char16_t* refusal,
+                               std::int32_t& alarmOn, std::int32_t& threshold) {
+  if (on) {
+    const std::u16string text(number);
+    const long value = std::strtol(plat::WideToUtf8(text).c_str(), nullptr, 10);
+    if (value <= 0 || value > 0x7FFFFFFF || plat::Format(u"%ld", value) != text) return refusal;
+    threshold = static_cast<std::int32_t>(value);
+  }
+  alarmOn = on ? 1 : 0;
+  return {};
 }

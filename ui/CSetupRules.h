@@ -88,3 +88,10 @@ bool WorkDirFromEdit(std::u16string_view text, std::u16string& dir);
 // The longest text the work directory edit takes: the field less the
 // terminator and a backslash the store may have to add.
 constexpr std::size_t kWorkDirEditLimit = kWorkDirCapacity - 2;
+
+// One alarm of the "提醒" page: while its box is checked the number must be
+// a positive whole number that reads back as typed (`refusal` otherwise);
+// unchecked, the number is kept as it was. Empty on success, the record's
+// switch and threshold then set.
+std::u16string CheckAlarmField(bool on, std::u16string_view number, const char16_t* refusal,
+                               std::int32_t& alarmOn, std::int32_t& threshold);

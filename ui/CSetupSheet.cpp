@@ -5,12 +5,14 @@
 #include "platform/win/Window.h"
 
 CSetupSheet::CSetupSheet(CDataCenter* model, SettingsRecord* record, FolderChooser chooser)
-    : system_(record, std::move(chooser)), mainShow_(record, model), today_(record, model), notification_(record) {
+    : system_(record, std::move(chooser)), mainShow_(record, model), today_(record, model), notification_(record),
+      alarm_(record) {
   SetTitle(u"系统设置 Bytrove");
   AddPage(&system_);
   AddPage(&mainShow_);
   AddPage(&today_);
   AddPage(&notification_);
+  AddPage(&alarm_);
 }
 
 // A sheet window still open takes its pages' windows with it.

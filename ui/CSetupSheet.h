@@ -1,11 +1,12 @@
-// The settings sheet "系统设置 Bytrove": four pages editing one settings
-// record in place. Pages 1, 3 and 4 store their controls when the sheet is
+// The settings sheet "系统设置 Bytrove": five pages editing one settings
+// record in place. Pages 1, 3, 4 and 5 store their controls when the sheet is
 // confirmed; the two list pages change the record's lists at once (so the
 // caller hands in a copy and drops it on cancel). The sheet passes message
 // 0x0800 from its pages on to the window that owns it.
 #pragma once
 
 #include "platform/controls/PropertySheet.h"
+#include "ui/CSetupAlarm.h"
 #include "ui/CSetupMainShow.h"
 #include "ui/CSetupNotification.h"
 #include "ui/CSetupSystemEx.h"
@@ -22,6 +23,7 @@ class CSetupSheet : public plat::PropertySheet {
   CSetupMainShow& MainShowPage() { return mainShow_; }
   CSetupToday& TodayPage() { return today_; }
   CSetupNotification& NotificationPage() { return notification_; }
+  CSetupAlarm& AlarmPage() { return alarm_; }
 
   plat::LResult HandleMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam) override;
 
@@ -30,6 +32,7 @@ class CSetupSheet : public plat::PropertySheet {
   CSetupMainShow mainShow_;
   CSetupToday today_;
   CSetupNotification notification_;
+  CSetupAlarm alarm_;
 };
 
 // Runs the sheet modally over owner on `record` (its list pointers set, as

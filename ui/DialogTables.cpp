@@ -69,6 +69,18 @@ const AnchorEntry kLayoutSetupNotification[] = {
     {8328, 0, 8327, 0, 0, P | SH},
     kEnd};
 
+const AnchorEntry kLayoutSetupAlarm[] = {
+    {8212, 0, 0, 0, 0, P | SH},
+    {8330, 0, 8212, 0, 0, P | SH},
+    {8333, 0, 8330, 0, 0, P | R},
+    {8332, 0, 8330, 8333, 0, P | R},
+    {8331, 0, 8330, 8332, 0, P | SH},
+    {8334, 0, 8331, 0, 0, P | SH},
+    {8337, 0, 8334, 0, 0, P | R},
+    {8336, 0, 8334, 8337, 0, P | R},
+    {8335, 0, 8334, 8336, 0, P | SH},
+    kEnd};
+
 const AnchorEntry kLayoutSetupSystemEx[] = {
     {8307, 0, 0, 0, 0, P},
     {8306, 0, 8307, 0, 0, P | R},
@@ -106,6 +118,14 @@ const AnchorEntry kLayoutDetailDlg[] = {
     {8212, 0, 0, 0, 0, P | SH},
     {8497, 0, 8212, 0, 0, P | SH | B},
     {8325, 0, 8212, 0, 8497, P | SH | SV},
+    kEnd};
+
+const AnchorEntry kLayoutResolutionCompare[] = {
+    {8212, 0, 0, 0, 0, P | SH},
+    Line(8213),
+    {8213, 0, 8212, 0, 0, P | SH},
+    {8491, 0, 0, 0, 0, P | SH | B},
+    {8490, 0, 8213, 0, 8491, P | SH | SV},
     kEnd};
 
 const AnchorEntry kLayoutTimeRangeDlg[] = {
@@ -149,7 +169,8 @@ const AnchorEntry kLayoutMainWindowResolution[] = {
     {8229, 0, 8212, 0, 0, P | SH},
     {8240, 0, 8229, 0, 0, P | SH},
     {8231, 0, 8240, 0, 0, P | SH},
-    {8213, 0, 8231, 0, 0, P | SH},
+    {8234, 0, 8231, 0, 0, P | SH},
+    {8213, 0, 8234, 0, 0, P | SH},
     {8233, 0, 8213, 0, 0, P | SH | SV},
     {8232, 0, 8213, 0, 0, P | SH},
     {8230, 0, 8232, 0, 0, P},
@@ -204,6 +225,12 @@ const AnchorEntry kLayoutResolutionProperty[] = {
     {8466, 0, 8464, 8467, 0, P | R},
     {8468, 0, 8466, 0, 0, P | SV | R},
     {8469, 0, 8466, 8468, 0, P | SH},
+    {8482, 0, 8469, 0, 0, P | R},
+    {8480, 0, 8469, 8482, 0, P | R},
+    {8481, 0, 8469, 8480, 0, P | SH},
+    {8485, 0, 8480, 0, 0, P | R},
+    {8483, 0, 8480, 8485, 0, P | R},
+    {8484, 0, 8480, 8483, 0, P | SH},
     kEnd};
 
 const AnchorEntry kLayoutResolutionSelConn[] = {

@@ -11,6 +11,8 @@ extern const AnchorEntry kLayoutAboutMain[];
 extern const AnchorEntry kLayoutSelShowDlg[];
 extern const AnchorEntry kLayoutSetupMainShow[];
 extern const AnchorEntry kLayoutSetupNotification[];
+extern const AnchorEntry kLayoutSetupAlarm[];
+extern const AnchorEntry kLayoutResolutionCompare[];
 extern const AnchorEntry kLayoutSetupSystemEx[];
 extern const AnchorEntry kLayoutSetupToday[];
 extern const AnchorEntry kLayoutTodayConfigDlg[];

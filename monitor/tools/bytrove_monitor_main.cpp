@@ -13,13 +13,16 @@
 #include "monitor/CDataCenter.h"
 #include "monitor/CTrafficMonitor.h"
 #include "platform/base/Text.h"
+#include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/net/ConnMgr.h"
 #include "platform/net/NetBackend.h"
+#include "tariff/CAlarmWatch.h"
 
 namespace {
 
 constexpr char16_t kProgramDir[] = u"\\Program Files\\Bytrove\\";
+constexpr time_t kAlarmCheckSeconds = 5;
 
 void PrintHelp() {
   std::printf(
@@ -27,7 +30,9 @@ void PrintHelp() {
       "Meters the device's connections once a second into the history files of\n"
       "\"\\Program Files\\Bytrove\\\" (work directory as \"setup.xml\" says) until\n"
       "SIGINT or SIGTERM. The device root is $BYTROVE_DEVICE_ROOT; the network is\n"
-      "the one chosen with \"bytrove-device net backend\".\n");
+      "the one chosen with \"bytrove-device net backend\".\n"
+      "Alarms of the plans and the settings are printed on stdout once each,\n"
+      "as \"bytrove-monitor: 提醒: ...\".\n");
 }
 
 }  // namespace
@@ -64,8 +69,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "  %s\n", plat::WideToUtf8(name).c_str());
   }
 
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  // Between signals the alarms are looked at; each new warning is one line
+  // on stdout.
+  CAlarmWatch alarms(*model);
+  const timespec alarmPause{kAlarmCheckSeconds, 0};
+  for (;;) {
+    for (const AlarmWarning& w : alarms.Check(plat::Now())) {
+      std::printf("bytrove-monitor: 提醒: %s\n", plat::WideToUtf8(w.text).c_str());
+      std::fflush(stdout);
+    }
+    const int signal = sigtimedwait(&stopSignals, nullptr, &alarmPause);
+    if (signal == SIGINT || signal == SIGTERM) break;
+  }
   monitor.reset();
   model.reset();
   return 0;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/registry/Registry.h"
+#include "platform/shell/NotificationHost.h"
 #include "platform/shell/StartUp.h"
 #include "platform/shell/TitleBar.h"
 #include "platform/shell/TodayScreen.h"
@@ -82,7 +83,9 @@ int main() {
 
   shell::TitleBar bar;
   shell::TodayScreen today;
-  if (!bar.Create(screen.cx, barHeight) || !today.Create({0, barHeight, screen.cx, screen.cy})) {
+  shell::NotificationHost bubbles;
+  if (!bar.Create(screen.cx, barHeight) || !today.Create({0, barHeight, screen.cx, screen.cy}) ||
+      !bubbles.Create(screen.cx, barHeight)) {
     std::fprintf(stderr, "bytrove-shell: cannot create the shell's windows\n");
     AnnounceScreen(nullptr);
     return 1;
@@ -96,6 +99,7 @@ int main() {
     DispatchMessage(msg);
   }
   AnnounceScreen(nullptr);
+  bubbles.Destroy();
   today.Destroy();
   bar.Destroy();
   return 0;

@@ -48,11 +48,12 @@ class FakeSource : public CTemplateSource {
     if (c) out = *c;
     return c != nullptr;
   }
-  bool ReadPlan(std::u16string_view name, std::int64_t, TariffPlan& plan, PlanUsage& usage) override {
+  bool ReadPlan(std::u16string_view name, std::int64_t now, TariffPlan& plan, PlanUsage& usage) override {
     for (auto it = plans.rbegin(); it != plans.rend(); ++it)
       if (plat::EqualsNoCase(PlanText(it->first.name), name)) {
         plan = it->first;
         usage = it->second;
+        usage.referenceTime = now;
         return true;
       }
     return false;
@@ -255,6 +256,63 @@ TEST_F(DisplayTemplateTest, PlanFields) {
       {u"<资费_bare_包月费用>", "0元"},
       {u"<资费_bare_下一结算日>", " 4月 1日"},
       {u"<资费_没有_名称>", ""},
+  };
+  for (const auto& c : table) EXPECT_EQ(Expand(c.placeholder), c.expected) << U8(c.placeholder);
+}
+
+// The forecast at 2024-03-20 12:00. Settlement day 31 gives the period from
+// 29 February to 31 March: 31 days, 20.5 of them gone. 10 MB so far head for
+// 10 x 31 / 20.5 = 15.12 MB; the 10 MB left over 11 days (today counts) is
+// 930.9 KB a day. Settlement day 20 started the period twelve hours ago:
+// too soon for a pace.
+TEST_F(DisplayTemplateTest, ForecastFields) {
+  TariffPlan flow;
+  SetPlanText(flow.name, u"慢用");
+  flow.FreeFlow = 20;
+  flow.FreeFlowR = kUnitMB;
+  flow.FreeMoney = 20;
+  flow.FreeMoneyR = kUnitYuan;
+  flow.OverBy = kOverByFlow;
+  flow.OverFlow = 1;
+  flow.OverFlowR = kUnitMB;
+  flow.OverFlowCost = 1;
+  flow.OverFlowCostR = kUnitYuan;
+  flow.CountDay = 31;
+  PlanUsage ten;
+  ten.received = 10;
+  source_.plans.push_back({flow, ten});
+  TariffPlan fresh = flow;
+  SetPlanText(fresh.name, u"新");
+  fresh.CountDay = 20;
+  source_.plans.push_back({fresh, ten});
+  TariffPlan hours;
+  SetPlanText(hours.name, u"时长");
+  hours.FreeOnline = 30;
+  hours.FreeOnlineR = kUnitHour;
+  hours.FreeMoneyR = kUnitYuan;
+  hours.CountDay = 31;
+  PlanUsage eight;
+  eight.online = 8;
+  source_.plans.push_back({hours, eight});
+  TariffPlan bare;
+  SetPlanText(bare.name, u"Bare");
+  bare.FreeMoneyR = kUnitYuan;
+  bare.CountDay = 31;
+  source_.plans.push_back({bare, PlanUsage{}});
+
+  const struct {
+    const char16_t* placeholder;
+    const char* expected;
+  } table[] = {
+      {u"<资费_慢用_预计本月流量>", "15.12MB"},
+      {u"<资费_慢用_预计本月费用>", "20.00元"},
+      {u"<资费_慢用_每日可用_KB>", "930.90KB"},
+      {u"<资费_新_预计本月流量>", "—"},
+      {u"<资费_新_预计本月费用>", "—"},
+      {u"<资费_新_每日可用_KB>", "330.32KB"},  // 10 MB over the 31 days left
+      {u"<资费_时长_每日可用_分钟>", "120分 "},  // 22 hours over 11 days
+      {u"<资费_bare_每日可用>", "—"},
+      {u"<资费_bare_预计本月费用>", "0.00元"},
   };
   for (const auto& c : table) EXPECT_EQ(Expand(c.placeholder), c.expected) << U8(c.placeholder);
 }

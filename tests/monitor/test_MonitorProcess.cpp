@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -73,9 +77,15 @@ class MonitorProcessTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
 
-  void Launch() {
+  // With `out`, the program's stdout goes to that host file.
+  void Launch(const std::string& out = {}) {
     char* argv[] = {program_.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!out.empty())
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
   }
   void Stop(int signal) {
     kill(pid_, signal);
@@ -114,6 +124,31 @@ TEST_F(MonitorProcessTest, KillMidSessionAndRestartCommitsOneSession) {
   EXPECT_EQ(sessions[0].received, 2000u);
   EXPECT_EQ(sessions[0].sent, 600u);
   EXPECT_NE(Slot().start, 0);
+}
+
+// The daily alarm of the settings, crossed while the monitor meters, is one
+// line on stdout, once however long the day goes on.
+TEST_F(MonitorProcessTest, AnAlarmCrossedIsOneLineOnStdout) {
+  CDataCenter(kProgramDir, 0).SetAlarms(1, 1, 0, 0);  // 1 MB a day
+  std::uint32_t address = 0;
+  NetParseIpv4("10.20.30.40", address);
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimConnect(u"CMNET", address, 4));
+  ASSERT_TRUE(NetSimSetCounters(4, 1000, 0));
+  const std::string out = root_ + "/monitor.out";
+  auto printed = [&] {
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  Launch(out);
+  ASSERT_TRUE(WaitFor([] { return Slot().received == 1000; }));
+  ASSERT_TRUE(NetSimSetCounters(4, 2 * 1024 * 1024, 0));
+  ASSERT_TRUE(WaitFor([&] { return !printed().empty(); }, 15));
+  std::this_thread::sleep_for(std::chrono::seconds(6));  // another look finds nothing new
+  Stop(SIGTERM);
+  EXPECT_EQ(printed(), "bytrove-monitor: 提醒: 今日流量已超过1MB\n");
 }
 
 }  // namespace

@@ -176,6 +176,38 @@ TEST(ResolutionRules, OveragePageChecksFieldsInOrderAndTheSettlementDay) {
   }
 }
 
+// The alarms are shares of the allowance the name page set, 0 to 1000 %;
+// a plan without that allowance keeps no alarm of its kind.
+TEST(ResolutionRules, OveragePageChecksAndStoresTheAlarms) {
+  struct Case {
+    std::int32_t freeFlow, freeOnline;
+    std::u16string flowAlarm, onlineAlarm;
+    std::u16string message;
+    std::int32_t storedFlow, storedOnline;
+  } cases[] = {
+      {100, 0, u"80", u"", u"", 80, 0},
+      {100, 0, u"", u"", u"", 0, 0},
+      {100, 0, u"1000", u"", u"", 1000, 0},
+      {100, 0, u"1001", u"", u"流量提醒必须为0到1000之间的整数", 0, 0},
+      {100, 0, u"8.5", u"", u"流量提醒必须为0到1000之间的整数", 0, 0},
+      {100, 0, u"080", u"", u"流量提醒必须为0到1000之间的整数", 0, 0},
+      {0, 10, u"", u"-1", u"时长提醒必须为0到1000之间的整数", 0, 0},
+      {0, 10, u"", u"50", u"", 0, 50},
+      {0, 0, u"80", u"50", u"", 0, 0},  // no allowance, no alarm
+  };
+  for (const Case& c : cases) {
+    CResolutionOverageFields f = Overage(u"15");
+    f.flowAlarm = c.flowAlarm;
+    f.onlineAlarm = c.onlineAlarm;
+    TariffPlan plan;
+    plan.FreeFlow = c.freeFlow;
+    plan.FreeOnline = c.freeOnline;
+    EXPECT_EQ(CheckOverageFields(f, plan), c.message) << std::string(c.flowAlarm.begin(), c.flowAlarm.end());
+    EXPECT_EQ(plan.AlermFlow, c.storedFlow);
+    EXPECT_EQ(plan.AlermOnline, c.storedOnline);
+  }
+}
+
 TEST(ResolutionRules, OveragePageStoresFiguresUnitsOptionAndDay) {
   struct Case {
     bool byFlow, byOnline;

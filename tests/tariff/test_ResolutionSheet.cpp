@@ -190,6 +190,10 @@ TEST_F(ResolutionSheetTest, AddingAPlanWalksTheThreePagesAndSavesIt) {
     Type(over, kIdResolutionFlowCost, u"1");
     ChooseUnit(over, kIdResolutionFlowCostUnit, u"元");
     over.GetItem<ComboBox>(kIdResolutionCountDay)->SetCurSel(14);
+    // A volume plan takes a data alarm; the time alarm has no allowance to share.
+    EXPECT_TRUE(IsWindowEnabled(over.GetDlgItem(kIdResolutionFlowAlarm)));
+    EXPECT_FALSE(IsWindowEnabled(over.GetDlgItem(kIdResolutionOnlineAlarm)));
+    Type(over, kIdResolutionFlowAlarm, u"80");
     ASSERT_TRUE(s.Next());
     steps[3] = s.CurrentStep();
     EXPECT_EQ(Rows(s), (std::vector<std::u16string>{u"动感地带"}));
@@ -212,6 +216,8 @@ TEST_F(ResolutionSheetTest, AddingAPlanWalksTheThreePagesAndSavesIt) {
   EXPECT_EQ(p.OverFlowR, kUnitMB);
   EXPECT_EQ(p.OverFlowCostR, kUnitYuan);
   EXPECT_EQ(p.CountDay, 15);
+  EXPECT_EQ(p.AlermFlow, 80);
+  EXPECT_EQ(p.AlermOnline, 0);
 }
 
 TEST_F(ResolutionSheetTest, EditingShowsThePlanAndRefusesAnotherPlansName) {
@@ -420,6 +426,13 @@ TEST_F(ResolutionSheetTest, PagesFitTheSmallScreenWithOneLineUnitLists) {
     GetWindowRect(s.OveragePage().GetHwnd(), work);
     EXPECT_LE(day.bottom, work.bottom);
     EXPECT_LT(day.Height(), 40);
+    // The alarm rows follow the day, the time alarm last.
+    Rect flowAlarm, onlineAlarm;
+    GetWindowRect(s.OveragePage().GetDlgItem(kIdResolutionFlowAlarm), flowAlarm);
+    GetWindowRect(s.OveragePage().GetDlgItem(kIdResolutionOnlineAlarm), onlineAlarm);
+    EXPECT_GE(flowAlarm.top, day.bottom);
+    EXPECT_GE(onlineAlarm.top, flowAlarm.bottom);
+    EXPECT_LE(onlineAlarm.bottom, work.bottom);
   });
 }
 

@@ -314,6 +314,54 @@ TEST_F(SetupSheet, SliderMovesTheIconThroughTheOwnerBeforeConfirmation) {
   EXPECT_EQ(Record().notificationPosition, 42);
 }
 
+// The fifth page: a checked alarm needs a positive number before the user
+// may leave; the values stored reach setup.xml and come back at the next start.
+TEST_F(SetupSheet, AlarmPageRefusesAnEmptyThresholdAndStoresBoth) {
+  std::vector<std::u16string> boxes;
+  SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return IDOK;
+  });
+  std::unique_ptr<Image> shot;
+  bool ok = Run([&](CSetupSheet& s) {
+    ASSERT_TRUE(s.SetActivePage(4));
+    CSetupAlarm& page = s.AlarmPage();
+    auto* dayOn = page.GetItem<CheckBox>(8330);
+    auto* day = page.GetItem<Edit>(8332);
+    EXPECT_FALSE(IsWindowEnabled(day->GetHwnd()));
+    dayOn->Click();
+    EXPECT_TRUE(IsWindowEnabled(day->GetHwnd()));
+    Command(page.GetHwnd(), kCmdSetupOk);  // refused: no number
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], u"每日流量提醒必须为正整数");
+    day->SetText(u"200");
+    page.GetItem<CheckBox>(8334)->Click();
+    page.GetItem<Edit>(8336)->SetText(u"090");
+    Command(page.GetHwnd(), kCmdSetupOk);  // refused: does not read back
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], u"在线时长提醒必须为正整数");
+    page.GetItem<Edit>(8336)->SetText(u"90");
+    Pump(200);
+    UpdateWindow(s.GetHwnd());
+    Pump(100);
+    shot = CaptureScreen(0);
+    Command(page.GetHwnd(), kCmdSetupOk);
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Record().flowAlerm, 1);
+  EXPECT_EQ(Record().flowAlermValve, 200);
+  EXPECT_EQ(Record().onlineAlerm, 1);
+  EXPECT_EQ(Record().onlineAlermValve, 90);
+  model_->SetSettings(Record());
+  CSettings again(u"\\Program Files\\Bytrove\\");
+  EXPECT_EQ(again.FlowAlerm(), 1);
+  EXPECT_EQ(again.FlowAlermValve(), 200);
+  EXPECT_EQ(again.OnlineAlerm(), 1);
+  EXPECT_EQ(again.OnlineAlermValve(), 90);
+  ASSERT_TRUE(shot);
+  if (const char* dir = std::getenv("BYTROVE_DOCS_DIR")) SavePng(*shot, std::string(dir) + "/settings-alarms.png");
+}
+
 TEST_F(SetupSheet, ScreenPicture) {
   std::unique_ptr<Image> shot;
   std::u16string workDir = u"\\My Documents\\Bytrove\\";

@@ -1,0 +1,60 @@
+// The frame's side of the alarms: each new warning becomes a bubble of the
+// device shell, and a tap on it opens the page of the plan or connection it
+// is about (the main sheet for the daily alarm).
+#include <algorithm>
+
+#include "app/CBytrove.h"
+#include "app/FrameIds.h"
+#include "monitor/CDataCenter.h"
+#include "platform/shell/Notification.h"
+#include "tariff/CAlarmWatch.h"
+#include "tariff/PlanStore.h"
+
+namespace {
+
+// The monitor reports a change every second while traffic flows; the
+// alarms need no such haste.
+constexpr std::int64_t kAlarmCheckSeconds = 5;
+constexpr std::uint32_t kBubbleSeconds = 15;
+constexpr std::size_t kBubblesKept = 32;
+
+}  // namespace
+
+void CBytrove::CheckAlarms(std::int64_t now) {
+  if (!alarms_ || (now >= lastAlarmCheck_ && now - lastAlarmCheck_ < kAlarmCheckSeconds)) return;
+  lastAlarmCheck_ = now;
+  for (AlarmWarning& w : alarms_->Check(now)) {
+    plat::ShNotificationData data;
+    data.sink = GetHwnd();
+    data.id = nextBubbleId_++ & 0xFFFFFF;
+    data.callbackMessage = frame::kMsgAlarmTapped;
+    data.seconds = kBubbleSeconds;
+    data.title = u"Bytrove 提醒";
+    data.text = w.text;
+    if (!plat::SHNotificationAdd(data)) continue;  // no shell: the warning stays remembered, unshown
+    bubbles_.emplace_back(data.id, std::move(w));
+    if (bubbles_.size() > kBubblesKept) bubbles_.erase(bubbles_.begin());
+  }
+}
+
+void CBytrove::OnAlarmTapped(std::uint32_t id) {
+  auto it = std::find_if(bubbles_.begin(), bubbles_.end(), [&](const auto& b) { return b.first == id; });
+  if (it == bubbles_.end() || !model_) return;
+  const AlarmWarning w = it->second;
+  bubbles_.erase(it);
+  switch (w.kind) {
+    case AlarmKind::SessionTime:
+      ShowConnectionPage(w.subject.c_str());
+      return;
+    case AlarmKind::DayFlow:
+      ShowMainSheet();
+      return;
+    default: {
+      model_->Lock();
+      const int index = model_->Plans() ? model_->Plans()->FindLastNoCase(w.subject) : -1;
+      model_->Unlock();
+      if (index >= 0) ShowPlanPage(index);
+      return;
+    }
+  }
+}
