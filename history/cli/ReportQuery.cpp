@@ -1,5 +1,6 @@
 #include "history/cli/ReportQuery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "history/BillingPeriod.h"
@@ -152,8 +153,6 @@ void AddAlarm(ReportResult& r, int kind, const std::u16string& name, bool data, 
   r.alarms.push_back(a);
 }
 
-int DataUnitOr(int unit, int fallback) { return UnitFamily(unit) == kUnitFamilyData ? unit : fallback; }
-int TimeUnitOr(int unit, int fallback) { return UnitFamily(unit) == kUnitFamilyTime ? unit : fallback; }
 
 bool PlanAlarms(const ReportDevice& device, const ReportOptions& o, std::int64_t now, ReportResult& r,
                 std::string& error) {
@@ -172,42 +171,43 @@ bool PlanAlarms(const ReportDevice& device, const ReportOptions& o, std::int64_t
     if (plan.FreeFlow > 0) AddAlarm(r, kSubjectPlan, name, true, "allowance", p.bill.BilledBytes(), p.allowanceBytes);
     if (plan.FreeOnline > 0)
       AddAlarm(r, kSubjectPlan, name, false, "allowance", p.bill.BilledSeconds(), p.allowanceSeconds);
-    if (plan.AlermFlow > 0)
+    // A plan's alarm is a share of its allowance in percent, as the program
+    // warns of it; without the allowance there is no alarm.
+    if (plan.AlermFlow > 0 && plan.FreeFlow > 0)
       AddAlarm(r, kSubjectPlan, name, true, "plan-alarm", p.bill.BilledBytes(),
-               AmountIn(DataUnitOr(plan.FreeFlowR, kUnitMB), plan.AlermFlow, kUnitB));
-    if (plan.AlermOnline > 0)
+               p.allowanceBytes * plan.AlermFlow / 100);
+    if (plan.AlermOnline > 0 && plan.FreeOnline > 0)
       AddAlarm(r, kSubjectPlan, name, false, "plan-alarm", p.bill.BilledSeconds(),
-               AmountIn(TimeUnitOr(plan.FreeOnlineR, kUnitMinute), plan.AlermOnline, kUnitSecond));
+               p.allowanceSeconds * plan.AlermOnline / 100);
     r.plans.push_back(p);
   }
   return true;
 }
 
-// The settings' alarms hold for each connection over its period by the
-// settings' count day: the volume in MB, the time in minutes.
+// The settings' alarms, as the program warns of them: the data moved today
+// over every connection against the MB threshold, and each connection's
+// running session against the minutes.
 bool SettingsAlarms(const ReportDevice& device, const std::vector<std::u16string>& connections, std::int64_t now,
                     ReportResult& r, std::string& error) {
   const ReportSettings& st = device.Settings();
   const bool flow = st.flowAlarm && st.flowAlarmValue > 0;
   const bool online = st.onlineAlarm && st.onlineAlarmValue > 0;
   if (!flow && !online) return true;
-  std::int64_t start = 0, end = 0;
-  if (!CurrentPeriod(now, st.countDay, start, end, error)) return false;
+  constexpr std::int64_t kSessionLookBack = 62LL * 24 * 60 * 60;  // a session open longer is not looked for
+  const std::int64_t today = plat::LocalMidnight(now);
+  std::int64_t todayFlow = 0;
   for (const std::u16string& c : connections) {
-    ReportBucket t;
+    std::int64_t sessionSeconds = -1;
     const SessionSink sum = [&](const ReportSession& x) {
-      t.received += x.received;
-      t.sent += x.sent;
-      t.online += x.online;
+      if (x.start >= today) todayFlow += static_cast<std::int64_t>(x.received + x.sent) - static_cast<std::int64_t>(x.flowAdjust);
+      if (x.open) sessionSeconds = static_cast<std::int64_t>(x.online);
     };
-    if (!ReadConnection(device, c, 0, start, end - 1, sum, error)) return false;
-    if (flow)
-      AddAlarm(r, kSubjectConnection, c, true, "settings-alarm", static_cast<std::int64_t>(t.Flow()),
-               AmountIn(kUnitMB, st.flowAlarmValue, kUnitB));
-    if (online)
-      AddAlarm(r, kSubjectConnection, c, false, "settings-alarm", static_cast<std::int64_t>(t.online),
+    if (!ReadConnection(device, c, 0, std::min(today, now - kSessionLookBack), now, sum, error)) return false;
+    if (online && sessionSeconds >= 0)
+      AddAlarm(r, kSubjectConnection, c, false, "session-alarm", sessionSeconds,
                AmountIn(kUnitMinute, st.onlineAlarmValue, kUnitSecond));
   }
+  if (flow) AddAlarm(r, kSubjectConnection, u"", true, "day-alarm", todayFlow, AmountIn(kUnitMB, st.flowAlarmValue, kUnitB));
   return true;
 }
 

@@ -181,8 +181,13 @@ std::string Alarms(const ReportResult& r) {
                                         : Duration(static_cast<std::uint64_t>(a.limit));
     const std::u16string what = a.source == "allowance" ? (a.data ? u"包月流量" : u"包月时长")
                                                         : (a.data ? u"流量报警值" : u"时长报警值");
-    std::u16string line = (a.kind == kSubjectPlan ? u"资费 " : u"连接 ") + a.name + u": " +
-                          (a.data ? u"当月流量 " : u"当月时长 ") + used + u" 已达到" + what + u" " + limit;
+    const std::u16string subject = a.source == "day-alarm" ? std::u16string(u"全部连接")
+                                   : (a.kind == kSubjectPlan ? u"资费 " : u"连接 ") + a.name;
+    const std::u16string measure = a.source == "day-alarm"       ? u"当日流量 "
+                                   : a.source == "session-alarm" ? u"本次时长 "
+                                   : a.data                      ? u"当月流量 "
+                                                                 : u"当月时长 ";
+    std::u16string line = subject + u": " + measure + used + u" 已达到" + what + u" " + limit;
     if (a.limit > 0)
       line += u" (" + std::u16string(FormatPercent(static_cast<double>(a.used) * 100.0 / static_cast<double>(a.limit)).View()) + u")";
     out += plat::WideToUtf8(line) + "\n";

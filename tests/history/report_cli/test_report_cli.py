@@ -178,19 +178,21 @@ class PlanTest(ReportTest):
 class AlertTest(ReportTest):
     def test_exit_codes(self):
         cases = [
-            # (plans, settings alarm (on, MB, on, minutes), received bytes, expected exit)
+            # (plans, settings alarm (on, MB, on, minutes), received bytes today, expected exit)
             ([plan_a(CountDay=1)], None, 19 * MB, 0),
             ([plan_a(CountDay=1)], None, 20 * MB, 1),           # reaching the allowance counts
-            ([plan_a(CountDay=1, FreeFlow=0, AlermFlow=5)], None, 5 * MB, 1),  # the plan's own alarm
+            ([plan_a(CountDay=1, AlermFlow=80)], None, 15 * MB, 0),
+            ([plan_a(CountDay=1, AlermFlow=80)], None, 16 * MB, 1),  # the plan's alarm: 80 % of 20 MB
+            ([plan_a(CountDay=1, FreeFlow=0, AlermFlow=5)], None, 5 * MB, 0),  # no allowance, no alarm
             ([], (1, 10, 0, 0), 9 * MB, 0),
-            ([], (1, 10, 0, 0), 11 * MB, 1),                    # the settings' alarm
+            ([], (1, 10, 0, 0), 11 * MB, 1),                    # the settings' daily alarm
             ([], (0, 10, 0, 0), 11 * MB, 0),                    # switched off
         ]
         for plans, alarm, received, expected in cases:
             with self.subTest(plans=len(plans), alarm=alarm, received=received):
                 self.device.settings(alarm=alarm)
                 self.device.plans(plans)
-                self.device.history(NAME, [record(local("2026-12-02 09:00:00"), received, 0, 60)])
+                self.device.history(NAME, [record(local("2026-12-13 09:00:00"), received, 0, 60)])
                 p = self.run_report("--alert")
                 self.assertEqual(p.returncode, expected, p.stderr.decode())
                 self.assertEqual(bool(p.stdout.strip()), expected == 1)
@@ -200,7 +202,10 @@ class AlertTest(ReportTest):
         doc = json.loads(p.stdout)
         self.assertTrue(doc["crossed"])
         self.assertEqual([(a["source"], a["used"], a["limit"]) for a in doc["alarms"]],
-                         [("settings-alarm", 11 * MB, 10 * MB)])
+                         [("day-alarm", 11 * MB, 10 * MB)])
+        # Yesterday's traffic is no part of today's alarm.
+        self.device.history(NAME, [record(local("2026-12-12 09:00:00"), 11 * MB, 0, 60)])
+        self.assertEqual(self.run_report("--alert").returncode, 0)
 
 
 class DamageTest(ReportTest):
