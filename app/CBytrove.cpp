@@ -1,5 +1,6 @@
 #include "app/CBytrove.h"
 
+#include "app/DamagedFilesNotice.h"
 #include "app/FrameIds.h"
 #include "app/FrameLinks.h"
 #include "config/SettingsRecord.h"
@@ -57,6 +58,8 @@ bool CBytrove::OnCreate(const plat::CreateStruct&) {
   if (settings.notifyIconVisible) AddTrayIcon();
   if (settings.notificationVisible) PlaceTitleIcon(settings.notificationPosition);
   if (settings.todayVisible) todayLink_->Show();
+  // After creation, so that the box does not hold up the start.
+  plat::PostMessage(GetHwnd(), frame::kMsgTellDamaged, 0, 0);
   return true;
 }
 
@@ -99,6 +102,9 @@ plat::LResult CBytrove::HandleMessage(std::uint32_t message, plat::WParam wParam
       return 0;
     case frame::kMsgRequest:
       return Request(static_cast<int>(wParam), lParam);
+    case frame::kMsgTellDamaged:
+      TellDamagedFiles(GetHwnd());
+      return 0;
     case frame::kMsgEndSession:
       ShutDown();
       Destroy();

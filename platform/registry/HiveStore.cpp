@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/fs/DeviceFs.h"
+#include "platform/fs/SafeSave.h"
 
 namespace plat {
 namespace {
@@ -52,52 +53,15 @@ bool ReadWhole(const std::string& path, std::string& text) {
 }
 
 // Writes the whole tree beside the hive and renames it into place: a reader
-// sees either the old hive or the new one, never part of one.
+// sees either the old hive or the new one, never part of one. Temporaries
+// of writers that were killed mid-write are cleared first.
 bool WriteHive(const std::string& path, const HiveKey& root) {
-  std::string text = SerializeHive(root);
-  std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ok = false;
-    else done += static_cast<std::size_t>(put);
-  }
-  ok = ok && ::fdatasync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  ClearStaleSaveTemps(path);
+  return SaveHostFileWhole(path, SerializeHive(root), 0644);
 }
 
 // Moves a damaged hive aside under a name no earlier copy holds.
-std::string KeepAside(const std::string& path) {
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  struct tm local;
-  ::localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  for (int n = 0; n < 1000; ++n) {
-    std::string aside = path;
-    aside += ".damaged-";
-    aside += stamp;
-    if (n) {
-      aside += '-';
-      aside += std::to_string(n);
-    }
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-    if (errno == EINVAL || errno == ENOSYS) {  // no RENAME_NOREPLACE here: link refuses too
-      if (::link(path.c_str(), aside.c_str()) == 0) {
-        ::unlink(path.c_str());
-        return aside;
-      }
-    }
-    if (errno != EEXIST) break;
-  }
-  return std::string();
-}
+std::string KeepAside(const std::string& path) { return KeepHostFileAside(path); }
 
 // The device as it comes out of the box.
 HiveKey SeedTree() {
