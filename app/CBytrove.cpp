@@ -32,7 +32,11 @@ bool PostToFrame(std::uint32_t window, std::uint32_t message) {
 
 }  // namespace
 
-CBytrove::CBytrove(Options options) : options_(std::move(options)) {}
+CBytrove::CBytrove(Options options) : options_(std::move(options)) {
+  // Kinds 1-7 of the service request carry a menu or a name by address:
+  // only windows of this process may send it.
+  plat::DeclareAddressMessage(frame::kMsgRequest);
+}
 
 CBytrove::~CBytrove() {
   // A frame destroyed without the quit question (end of a session, a test)
