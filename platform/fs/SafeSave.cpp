@@ -62,14 +62,12 @@ void SyncFolder(const std::string& path) {
   ::close(dir);
 }
 
-}  // namespace
-
-bool SaveHostFileWhole(const std::string& hostPath, std::string_view bytes, mode_t mode, std::u16string* error) {
+SaveOutcome SaveHost(const std::string& hostPath, std::string_view bytes, mode_t mode, std::u16string* error) {
   struct stat old;
   if (::stat(hostPath.c_str(), &old) == 0) {
     if (S_ISDIR(old.st_mode)) {
       Report(error, EISDIR);
-      return false;
+      return SaveOutcome::NotCreated;
     }
     mode = old.st_mode & 07777;
   }
@@ -77,7 +75,7 @@ bool SaveHostFileWhole(const std::string& hostPath, std::string_view bytes, mode
   int fd = CreateTemp(hostPath, mode, temp);
   if (fd < 0) {
     Report(error, errno);
-    return false;
+    return SaveOutcome::NotCreated;
   }
   // The mode asked for, whatever the umask made of it at creation.
   ::fchmod(fd, mode);
@@ -94,10 +92,16 @@ bool SaveHostFileWhole(const std::string& hostPath, std::string_view bytes, mode
   if (!ok) {
     ::unlink(temp.c_str());
     Report(error, err);
-    return false;
+    return SaveOutcome::NotWritten;
   }
   SyncFolder(hostPath);
-  return true;
+  return SaveOutcome::Saved;
+}
+
+}  // namespace
+
+bool SaveHostFileWhole(const std::string& hostPath, std::string_view bytes, mode_t mode, std::u16string* error) {
+  return SaveHost(hostPath, bytes, mode, error) == SaveOutcome::Saved;
 }
 
 std::string KeepHostFileAside(const std::string& hostPath) {
@@ -153,6 +157,25 @@ bool SaveFileWhole(std::u16string_view devicePath, std::string_view bytes, std::
     return false;
   }
   return SaveHostFileWhole(host, bytes, 0644, error);
+}
+
+SaveOutcome SaveFileWholeOutcome(std::u16string_view devicePath, std::string_view bytes) {
+  std::string host;
+  if (!DeviceToHostPath(devicePath, host)) return SaveOutcome::NotCreated;
+  return SaveHost(host, bytes, 0644, nullptr);
+}
+
+bool MoveFileWhole(std::u16string_view from, std::u16string_view to) {
+  std::string source, target;
+  if (!DeviceToHostPath(from, source) || !DeviceToHostPath(to, target)) return false;
+  int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || ::rename(source.c_str(), target.c_str()) != 0) return false;
+  SyncFolder(target);
+  return true;
 }
 
 std::u16string KeepFileAside(std::u16string_view devicePath) {

@@ -36,4 +36,15 @@ int ClearStaleSaveTemps(const std::string& hostPath);
 bool SaveFileWhole(std::u16string_view devicePath, std::string_view bytes, std::u16string* error = nullptr);
 std::u16string KeepFileAside(std::u16string_view devicePath);
 
+// Where a failed save stopped: the temporary could not be created (the
+// folder is missing or closed, the name is a folder), or it was created
+// but not every byte reached the disk.
+enum class SaveOutcome { Saved, NotCreated, NotWritten };
+SaveOutcome SaveFileWholeOutcome(std::u16string_view devicePath, std::string_view bytes);
+
+// A file already written beside its target (a finished download) replaces
+// the target whole: flushed to the disk, then renamed over it. On failure
+// the old target is untouched and `from` stays.
+bool MoveFileWhole(std::u16string_view from, std::u16string_view to);
+
 }  // namespace plat

@@ -92,6 +92,16 @@ TEST_F(SafeSaveTest, AFullDiskLeavesTheOldBytes) {
   ::umount(disk.c_str());
 }
 
+TEST_F(SafeSaveTest, AFinishedDownloadReplacesItsTargetWholeOrNotAtAll) {
+  HostWrite("list.xml", "old list");
+  HostWrite("list.xml.tmp", "new list");
+  ASSERT_TRUE(plat::MoveFileWhole(u"\\list.xml.tmp", u"\\list.xml"));
+  EXPECT_EQ(HostRead("list.xml"), "new list");
+  EXPECT_EQ(Names(), std::vector<std::string>{"list.xml"});
+  EXPECT_FALSE(plat::MoveFileWhole(u"\\list.xml.tmp", u"\\list.xml")) << "nothing downloaded";
+  EXPECT_EQ(HostRead("list.xml"), "new list");
+}
+
 TEST_F(SafeSaveTest, DamagedFilesAreMovedAsideUnderNamesOfTheirOwn) {
   HostWrite("p.xml", "one");
   std::u16string first = plat::KeepFileAside(u"\\p.xml");

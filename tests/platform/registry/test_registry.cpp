@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -278,6 +280,31 @@ TEST_F(RegistryTest, DamagedHiveIsKeptAsideAndTheRegistryStartsEmpty) {
     EXPECT_EQ(k.Create(HKEY_LOCAL_MACHINE, u"Again"), ERROR_SUCCESS);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
+}
+
+// Writers killed in the middle of a write leave their temporaries; the
+// next write of the hive clears them (a live writer's stays).
+TEST_F(RegistryTest, TemporariesOfKilledWritersAreClearedAtTheNextWrite) {
+  String(u"System\\Explorer\\Shell Folders", u"StartUp");  // the hive exists
+  std::vector<pid_t> killed;
+  for (int i = 0; i < 3; ++i) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    killed.push_back(pid);
+    std::ofstream(root_ + "/registry.hive.tmp-" + std::to_string(pid)) << "half a hive";
+  }
+  pid_t alive = Spawn([] {
+    ::pause();
+    return true;
+  });
+  std::ofstream(root_ + "/registry.hive.tmp-" + std::to_string(alive)) << "being written";
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"Software\\Bytrove"), ERROR_SUCCESS);
+  for (pid_t pid : killed) EXPECT_FALSE(std::filesystem::exists(root_ + "/registry.hive.tmp-" + std::to_string(pid)));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/registry.hive.tmp-" + std::to_string(alive)));
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
 }
 
 TEST_F(RegistryTest, OddNamesSurviveTheHiveFile) {
