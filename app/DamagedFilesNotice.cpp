@@ -2,16 +2,31 @@
 
 #include "platform/win/MessageBox.h"
 
+namespace {
+
+std::u16string FolderOf(const std::u16string& path) { return path.substr(0, path.rfind(u'\\') + 1); }
+std::u16string NameOf(const std::u16string& path) { return path.substr(path.rfind(u'\\') + 1); }
+
+}  // namespace
+
+// Short lines for a narrow screen: the names first, then the folder once
+// (the files normally share the program's folder) and the copies' names.
 std::u16string DamagedFilesText(const std::vector<DamagedFileNote>& notes) {
-  std::u16string text;
+  if (notes.empty()) return {};
+  const std::u16string folder = FolderOf(notes[0].path);
+  bool oneFolder = true;
+  for (const DamagedFileNote& note : notes) oneFolder = oneFolder && FolderOf(note.path) == folder;
+
+  std::u16string text = u"以下文件已损坏，无法读取，现使用默认设置：\n";
+  for (const DamagedFileNote& note : notes) text += (oneFolder ? NameOf(note.path) : note.path) + u"\n";
+  text += oneFolder ? u"\n原文件已另存在 " + folder + u" 中：\n" : std::u16string(u"\n原文件已另存为：\n");
   for (const DamagedFileNote& note : notes) {
-    if (!text.empty()) text += u"\n\n";
-    text += u"文件 " + note.path + u" 已损坏，无法读取，现使用默认设置。\n";
     if (note.copy.empty())
-      text += u"该文件无法改名，已原样保留，不会被覆盖。";
+      text += NameOf(note.path) + u"（无法改名，已原样保留）\n";
     else
-      text += u"原文件已另存为：\n" + note.copy;
+      text += (oneFolder ? NameOf(note.copy) : note.copy) + u"\n";
   }
+  text.pop_back();
   return text;
 }
 

@@ -55,11 +55,9 @@ bool LostInDecoding(const CXmlStore& xml, std::u16string_view path) {
   std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file->Length())), '\0');
   bytes.resize(file->Read(bytes.data(), bytes.size()));
   // A declared ANSI code page decodes every byte; only UTF-8 can fail.
-  const std::size_t head = std::min<std::size_t>(bytes.size(), 100);
-  const std::string_view declaration(bytes.data(), head);
-  if (declaration.find("encoding") != std::string_view::npos && declaration.find("UTF-8") == std::string_view::npos &&
-      declaration.find("utf-8") == std::string_view::npos)
-    return false;
+  std::string head = bytes.substr(0, 100);
+  for (char& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (head.find("encoding") != std::string::npos && head.find("utf-8") == std::string::npos) return false;
   return !ValidUtf8(bytes);
 }
 

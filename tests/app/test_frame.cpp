@@ -168,10 +168,10 @@ TEST_F(Frame, DamagedFilesAreNamedOnceAtStart) {
   EXPECT_EQ(told[0].Icon(), MB_ICONINFORMATION);
   EXPECT_EQ(told[0].Buttons(), MB_OK);
   const std::u16string& text = told[0].text;
-  for (std::u16string_view part : {u"\\Program Files\\Bytrove\\setup.xml 已损坏", u"\\Program Files\\Bytrove\\profile.xml 已损坏",
-                                   u"现使用默认设置", u"\\Program Files\\Bytrove\\setup.xml.damaged-",
-                                   u"\\Program Files\\Bytrove\\profile.xml.damaged-"})
-    EXPECT_NE(text.find(part), std::u16string::npos) << WideToUtf8(part);
+  for (std::u16string_view part : {u"已损坏，无法读取，现使用默认设置：\nsetup.xml\nprofile.xml\n",
+                                   u"原文件已另存在 \\Program Files\\Bytrove\\ 中：\nsetup.xml.damaged-",
+                                   u"\nprofile.xml.damaged-"})
+    EXPECT_NE(text.find(part), std::u16string::npos) << WideToUtf8(part) << "\n" << WideToUtf8(text);
   frame_.reset();
   Start();
   wintest::PumpUntil([] { return false; }, 500);
