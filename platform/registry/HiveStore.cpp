@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <time.h>
 
 #include "platform/fs/DeviceFs.h"
 #include "platform/fs/SafeSave.h"
@@ -62,6 +63,21 @@ bool WriteHive(const std::string& path, const HiveKey& root) {
 
 // Moves a damaged hive aside under a name no earlier copy holds.
 std::string KeepAside(const std::string& path) { return KeepHostFileAside(path); }
+
+// Takes the registry's lock, waiting at most kLockBoundMs: a registry call
+// holds it for one read and one write of the hive.
+constexpr int kLockBoundMs = 5000;
+bool LockWithinBound(int fd) {
+  for (int waited = 0;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || waited >= kLockBoundMs) return false;
+    const int step = waited < 20 ? 1 : 5;
+    struct timespec pause = {0, step * 1000000L};
+    ::nanosleep(&pause, nullptr);
+    waited += step;
+  }
+}
 
 // The device as it comes out of the box.
 HiveKey SeedTree() {
@@ -122,13 +138,15 @@ RegResult WithHive(const std::function<RegResult(HiveKey& root, bool* changed)>&
   std::string path = root + "/registry.hive";
   // A lock file of its own: the hive itself is replaced on every write. The
   // descriptor is opened per call so that a forked child never shares it.
-  int lock = ::open((root + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Only this user may open it (an open file is all a lock needs), and it
+  // is waited for within a bound: a holder that never lets go costs one
+  // failed registry call, never a frozen thread.
+  int lock = ::open((root + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock < 0) return ERROR_REGISTRY_IO_FAILED;
-  while (::flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(lock);
-      return ERROR_REGISTRY_IO_FAILED;
-    }
+  ::fchmod(lock, 0600);  // a lock file of an older layer was open to all
+  if (!LockWithinBound(lock)) {
+    ::close(lock);
+    return ERROR_REGISTRY_IO_FAILED;
   }
   RegResult result = ERROR_REGISTRY_IO_FAILED;
   if (Refresh(path)) {
