@@ -189,12 +189,13 @@ bool IpcFile::Open(std::u16string_view name, std::string_view suffix) {
     bool present = RangeLock(fd, F_RDLCK, kPresenceByte);
     bool same = present && fstatat(dir, file.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 named.st_dev == st.st_dev && named.st_ino == st.st_ino;
-    close(dir);
     if (!same) {
       close(fd);
+      close(dir);
       continue;
     }
     fd_ = fd;
+    dir_ = dir;  // kept: later checks need no lookup of the folder
     file_ = file;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
@@ -216,29 +217,19 @@ bool IpcFile::OthersOpen() const {
 
 bool IpcFile::StillNamed() const {
   if (fd_ < 0) return false;
-  int dir = AcquireFolder(nullptr, false);
-  if (dir < 0) return false;
   struct stat named;
-  bool same = fstatat(dir, file_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == dev_ &&
-              named.st_ino == ino_;
-  close(dir);
-  return same;
+  return fstatat(dir_, file_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == dev_ &&
+         named.st_ino == ino_;
 }
 
 void IpcFile::Close() {
   if (fd_ < 0) return;
   // The presence byte exclusively: no other handle is open, so the file
   // goes (when the name still leads to it).
-  if (RangeLock(fd_, F_WRLCK, kPresenceByte)) {
-    int dir = AcquireFolder(nullptr, false);
-    struct stat named;
-    if (dir >= 0 && fstatat(dir, file_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == dev_ &&
-        named.st_ino == ino_)
-      unlinkat(dir, file_.c_str(), 0);
-    if (dir >= 0) close(dir);
-  }
+  if (RangeLock(fd_, F_WRLCK, kPresenceByte) && StillNamed()) unlinkat(dir_, file_.c_str(), 0);
   close(fd_);
-  fd_ = -1;
+  close(dir_);
+  fd_ = dir_ = -1;
   file_.clear();
   dev_ = ino_ = 0;
 }

@@ -49,6 +49,7 @@ class IpcFile {
 
  private:
   int fd_ = -1;
+  int dir_ = -1;      // the folder it was opened in
   std::string file_;  // the name inside the folder
   unsigned long dev_ = 0, ino_ = 0;
 };
