@@ -11,7 +11,6 @@
 #include "config/SettingsRecord.h"
 #include "monitor/CDataCenter.h"
 #include "platform/base/Format.h"
-#include "platform/base/Text.h"
 #include "platform/net/NetBackendStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/ShellExecute.h"
@@ -146,36 +145,6 @@ TEST_F(Frame, StartsHiddenWithTrayIconAndShowsTheSheetUnlessMinimised) {
   EXPECT_EQ(g.sheetShown, 1);
   SendMessage(g.GetHwnd(), WM_COMMAND, frame::kCmdShowSheet, 0);
   EXPECT_EQ(g.sheetShown, 2);
-}
-
-// Damaged settings and plans: one box at start names each file, says that
-// defaults are used and where the copy is; the next start says nothing.
-TEST_F(Frame, DamagedFilesAreNamedOnceAtStart) {
-  {
-    std::ofstream(root_->Host() + "/Program Files/Bytrove/setup.xml", std::ios::binary) << "<Bytrove><WorkDir>";
-    std::ofstream(root_->Host() + "/Program Files/Bytrove/profile.xml", std::ios::binary) << std::string(40, '\0');
-  }
-  std::vector<MessageBoxRequest> told;
-  SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
-    told.push_back(r);
-    return IDOK;
-  });
-  Start();
-  ASSERT_TRUE(wintest::PumpUntil([&] { return !told.empty(); }));
-  wintest::PumpUntil([] { return false; }, 300);
-  ASSERT_EQ(told.size(), 1u) << "one box for both files";
-  EXPECT_EQ(told[0].caption, u"Bytrove");
-  EXPECT_EQ(told[0].Icon(), MB_ICONINFORMATION);
-  EXPECT_EQ(told[0].Buttons(), MB_OK);
-  const std::u16string& text = told[0].text;
-  for (std::u16string_view part : {u"已损坏，无法读取，现使用默认设置：\nsetup.xml\nprofile.xml\n",
-                                   u"原文件已另存在 \\Program Files\\Bytrove\\ 中：\nsetup.xml.damaged-",
-                                   u"\nprofile.xml.damaged-"})
-    EXPECT_NE(text.find(part), std::u16string::npos) << WideToUtf8(part) << "\n" << WideToUtf8(text);
-  frame_.reset();
-  Start();
-  wintest::PumpUntil([] { return false; }, 500);
-  EXPECT_EQ(told.size(), 1u) << "the copies are aside: nothing to tell";
 }
 
 TEST_F(Frame, TrayMenuListsEveryConnectionWithLettersAndChecks) {

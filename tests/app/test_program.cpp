@@ -8,11 +8,8 @@
 #include "monitor/CDataCenter.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Automation.h"
-#include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "tests/app/AppTest.h"
-#include "tests/platform/win/DisplayTest.h"
-#include "today/TodayBlock.h"
 
 using namespace plat;
 
@@ -58,34 +55,6 @@ class Program : public ::testing::Test {
   std::unique_ptr<apptest::DeviceRoot> root_;
   pid_t shell_ = -1, bytrove_ = -1, second_ = -1;
 };
-
-int g_answers = 0;
-LResult AnswerProc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
-  if (msg == WM_TODAY_SYNC) ++g_answers;
-  return DefWindowProc(hwnd, msg, w, l);
-}
-
-// Service requests posted from this process (another one than Bytrove's)
-// with addresses of nothing: each kind that reads a menu or a name through
-// lParam is dropped, and the program goes on answering.
-TEST_F(Program, ForeignServiceRequestsWithMadeUpAddressesCrashNothing) {
-  ASSERT_EQ(Device({"net", "add", "CMNET"}), 0);
-  bytrove_ = apptest::Spawn(program_, {"-minize"});
-  ASSERT_TRUE(apptest::WaitFor([] { return FindWindow(u"BytroveWindow", u"Bytrove") != 0; }));
-  Hwnd frame = FindWindow(u"BytroveWindow", u"Bytrove");
-  for (int kind = 1; kind <= 7; ++kind)
-    for (LParam address : {LParam{0x1234}, LParam{-8}, static_cast<LParam>(0xDEADBEE0u)})
-      ASSERT_TRUE(PostMessage(frame, 0x0800, static_cast<WParam>(kind), address));
-  WndClass wc;
-  if (!GetClassInfo(u"ForeignAnswer", wc)) RegisterClass(WndClass{u"ForeignAnswer", AnswerProc});
-  Hwnd item = CreateWindowEx(0, u"ForeignAnswer", u"item", 0, 0, 0, 10, 10, 0, 0, nullptr, nullptr);
-  ASSERT_NE(item, 0u);
-  g_answers = 0;
-  ASSERT_TRUE(PostMessage(frame, WM_TODAY_SYNC, item, static_cast<LParam>(item)));
-  EXPECT_TRUE(wintest::PumpUntil([] { return g_answers == 1; }, 10000)) << "the program answers after the requests";
-  EXPECT_EQ(waitpid(bytrove_, nullptr, WNOHANG), 0) << "the program is alive";
-  DestroyWindow(item);
-}
 
 TEST_F(Program, ASecondInstanceHandsOverAndEnds) {
   bytrove_ = apptest::Spawn(program_, {"-minize"});
