@@ -14,10 +14,11 @@ constexpr std::uint32_t kMsgTodayMenu = WM_TODAY_MENU;  // show the tray menu
 constexpr std::uint32_t kMsgTodaySync = WM_TODAY_SYNC;  // the Today item asks for a publish
 constexpr std::uint32_t kMsgModelChanged = 0x0702;  // the monitor changed the model
 constexpr std::uint32_t kMsgRequest = 0x0800;       // service request, kinds below
-constexpr std::uint32_t kMsgTellDamaged = 0x0703;   // once created: name the files kept aside
 // The host ends the program (SIGTERM, SIGINT): everything is taken down as
 // at a confirmed quit, without the question.
 constexpr std::uint32_t kMsgEndSession = 0x8001;    // WM_APP + 1
+// Posted to itself once created: name the damaged files kept aside.
+constexpr std::uint32_t kMsgTellDamaged = 0x0710;
 
 // Service request kinds (wParam of kMsgRequest).
 enum RequestKind : int {
