@@ -1,5 +1,6 @@
 #include "app/CBytrove.h"
 
+#include "app/DamagedFilesNotice.h"
 #include "app/FrameIds.h"
 #include "app/FrameLinks.h"
 #include "config/SettingsRecord.h"
@@ -35,7 +36,11 @@ bool PostToFrame(std::uint32_t window, std::uint32_t message) {
 
 }  // namespace
 
-CBytrove::CBytrove(Options options) : options_(std::move(options)) {}
+CBytrove::CBytrove(Options options) : options_(std::move(options)) {
+  // Kinds 1-7 of the service request carry a menu or a name by address:
+  // only windows of this process may send it.
+  plat::DeclareAddressMessage(frame::kMsgRequest);
+}
 
 CBytrove::~CBytrove() {
   // A frame destroyed without the quit question (end of a session, a test)
@@ -67,6 +72,8 @@ bool CBytrove::OnCreate(const plat::CreateStruct&) {
   if (settings.notifyIconVisible) AddTrayIcon();
   if (settings.notificationVisible) PlaceTitleIcon(settings.notificationPosition);
   if (settings.todayVisible) todayLink_->Show();
+  // After creation, so that the box does not hold up the start.
+  plat::PostMessage(GetHwnd(), frame::kMsgTellDamaged, 0, 0);
   return true;
 }
 
@@ -116,6 +123,9 @@ plat::LResult CBytrove::HandleMessage(std::uint32_t message, plat::WParam wParam
       return 0;
     case frame::kMsgRequest:
       return Request(static_cast<int>(wParam), lParam);
+    case frame::kMsgTellDamaged:
+      TellDamagedFiles(GetHwnd());
+      return 0;
     case frame::kMsgEndSession:
       ShutDown();
       Destroy();

@@ -18,6 +18,8 @@ constexpr std::uint32_t kMsgAlarmTapped = 0x0703;   // wParam: the bubble's id
 // The host ends the program (SIGTERM, SIGINT): everything is taken down as
 // at a confirmed quit, without the question.
 constexpr std::uint32_t kMsgEndSession = 0x8001;    // WM_APP + 1
+// Posted to itself once created: name the damaged files kept aside.
+constexpr std::uint32_t kMsgTellDamaged = 0x0710;
 
 // Service request kinds (wParam of kMsgRequest).
 enum RequestKind : int {

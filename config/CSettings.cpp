@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "config/CXmlStore.h"
+#include "config/DamagedFiles.h"
 #include "platform/base/Format.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -51,12 +52,14 @@ struct Doc {
     root = xml.CurrentPos();
     return true;
   }
-  // Loads the file; a file that cannot be read, is malformed or has no root
-  // becomes a fresh document holding only the root.
-  void LoadOrFresh(const std::u16string& path) {
-    if (xml.LoadFile(path) && xml.IsWellFormed() && FindRoot()) return;
-    xml.ParseText(u"<Bytrove/>");
-    FindRoot();
+  // Loads the file; a missing file becomes a fresh document holding only
+  // the root, and so does a damaged one once its copy is kept aside. False
+  // when a damaged file could not be moved: it is never written over.
+  bool LoadOrFresh(const std::u16string& path) {
+    const XmlFileState state = LoadXmlFile(xml, path, kRoot);
+    if (state == XmlFileState::Stuck) return false;
+    if (state != XmlFileState::Read) xml.ParseText(u"<Bytrove/>");
+    return FindRoot();
   }
   // Makes the named child of the root the current child: from the start of
   // the root every time, so children may stand in any order.
@@ -123,24 +126,26 @@ bool CSettings::StartupShortcutPath(std::u16string& path) {
 
 void CSettings::Load() {
   Doc doc;
-  if (!doc.xml.LoadFile(setupPath_) || !doc.xml.IsWellFormed()) {
-    // First run: every default, nothing written but the start-up shortcut.
+  const XmlFileState state = LoadXmlFile(doc.xml, setupPath_, kRoot);
+  std::u16string shortcut;
+  if (state != XmlFileState::Read) {
+    // Every default, nothing written but the start-up shortcut on a first
+    // run. A damaged file was kept aside (the user is told at start) and
+    // the shortcut still says whether Bytrove starts with the system.
     workDir_ = programDir_ + u"WorkDir\\";
     CreateFolderPath(workDir_);
-    SetStartWithSystem(1);
+    if (state == XmlFileState::Missing)
+      SetStartWithSystem(1);
+    else
+      startWithSystem_ = StartupShortcutPath(shortcut) && plat::FileExists(shortcut) ? 1 : 0;
     AddDefaultTodayIfNeeded();
     return;
   }
-  std::u16string shortcut;
   startWithSystem_ = StartupShortcutPath(shortcut) && plat::FileExists(shortcut) ? 1 : 0;
 
-  const bool hasRoot = doc.FindRoot();
-  workDir_ = hasRoot && doc.FindInRoot(u"WorkDir") ? doc.xml.ChildText() : programDir_ + u"WorkDir\\";
+  doc.FindRoot();
+  workDir_ = doc.FindInRoot(u"WorkDir") ? doc.xml.ChildText() : programDir_ + u"WorkDir\\";
   CreateFolderPath(workDir_);
-  if (!hasRoot) {
-    todayVisible_ = 0;
-    return;
-  }
 
   if (doc.FindInRoot(u"MainShow")) {
     const CXmlStore::Index mainShow = doc.xml.ChildPos();
@@ -183,7 +188,7 @@ void CSettings::Load() {
 
 void CSettings::LoadToday() {
   Doc doc;
-  if (!doc.xml.LoadFile(todayPath_) || !doc.FindRoot()) return;
+  if (LoadXmlFile(doc.xml, todayPath_, kRoot) != XmlFileState::Read || !doc.FindRoot()) return;
   doc.xml.SetPositions(doc.rootParent, doc.root, 0);
   while (doc.xml.FindChild(u"Item"))
     today_.push_back({doc.xml.ChildAttribute(u"Name"), doc.xml.ChildAttribute(u"Disconnect"),
@@ -246,8 +251,7 @@ void CSettings::SetAlarms(std::int32_t flowAlerm, std::int32_t flowAlermValve, s
 void CSettings::SaveGroup(const char16_t* element, const char16_t* const* names, const std::int32_t* values,
                           int count) {
   Doc doc;
-  doc.LoadOrFresh(setupPath_);
-  if (!doc.FindOrAppendInRoot(element)) return;
+  if (!doc.LoadOrFresh(setupPath_) || !doc.FindOrAppendInRoot(element)) return;
   for (int i = 0; i < count; ++i) doc.xml.SetAttribute(names[i], values[i], CXmlStore::kChild);
   doc.xml.SaveFile(setupPath_);
 }
@@ -255,7 +259,10 @@ void CSettings::SaveGroup(const char16_t* element, const char16_t* const* names,
 void CSettings::SetWorkDir(const char16_t* workDir) {
   workDir_ = workDir ? workDir : u"";
   Doc doc;
-  doc.LoadOrFresh(setupPath_);
+  if (!doc.LoadOrFresh(setupPath_)) {
+    CreateFolderPath(workDir_);
+    return;
+  }
   if (doc.FindInRoot(u"WorkDir")) {
     doc.xml.SetChildText(workDir_);
   } else {
@@ -317,7 +324,7 @@ void CSettings::SetToday(std::int32_t visible, const TodayList& items) {
 
 void CSettings::SaveTodayItems() {
   Doc doc;
-  doc.LoadOrFresh(todayPath_);
+  if (!doc.LoadOrFresh(todayPath_)) return;
   doc.RemoveChildren(doc.rootParent, doc.root, u"Item");
   for (const TodayItem& item : today_) {
     doc.xml.SetPositions(doc.rootParent, doc.root, 0);
@@ -332,8 +339,7 @@ void CSettings::SaveTodayItems() {
 void CSettings::SetMainShow(const MainShowList& items) {
   mainShow_ = items;
   Doc doc;
-  doc.LoadOrFresh(setupPath_);
-  if (!doc.FindOrAppendInRoot(u"MainShow")) return;
+  if (!doc.LoadOrFresh(setupPath_) || !doc.FindOrAppendInRoot(u"MainShow")) return;
   const CXmlStore::Index mainShow = doc.xml.ChildPos();
   doc.RemoveChildren(doc.root, mainShow, u"Item");
   for (const MainShowItem& item : mainShow_) {

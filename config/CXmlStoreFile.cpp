@@ -7,6 +7,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/Text.h"
 #include "platform/fs/DeviceFs.h"
+#include "platform/fs/SafeSave.h"
 
 namespace {
 
@@ -90,8 +91,6 @@ bool CXmlStore::LoadFile(std::u16string_view path) {
 }
 
 bool CXmlStore::SaveFile(std::u16string_view path) {
-  // Convert before opening: a failed conversion must not leave the old file
-  // truncated.
   const std::size_t area = std::min<std::size_t>(text_.size(), kDeclarationBytes);
   std::string bytes;
   std::size_t lost = 0;
@@ -103,15 +102,14 @@ bool CXmlStore::SaveFile(std::u16string_view path) {
   } else {
     bytes = plat::WideToUtf8(text_);
   }
-  std::unique_ptr<plat::File> file = plat::File::Open(path, "wb");
-  if (!file) {
-    error_ = plat::LastFileError();
+  // Written beside the old file and renamed over it: a full disk or a write
+  // error leaves the old file as it was.
+  std::u16string failure;
+  if (!plat::SaveFileWhole(path, bytes, &failure)) {
+    error_ = failure;
     return false;
   }
-  const std::size_t written = bytes.empty() ? 0 : file->Write(bytes.data(), bytes.size());
-  const bool flushed = file->Flush();
-  file->Close();
-  error_ = plat::Format(u"%d wide chars to %s%d bytes%s", text_.size(), u"", written,
+  error_ = plat::Format(u"%d wide chars to %s%d bytes%s", text_.size(), u"", bytes.size(),
                         lost ? u" (chars lost in conversion!)" : u"");
-  return written == bytes.size() && flushed;
+  return true;
 }

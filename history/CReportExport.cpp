@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
+#include "platform/fs/SafeSave.h"
 
 namespace {
 
@@ -50,19 +51,17 @@ std::string ReportExportBytes(std::u16string_view text) {
 ReportExportResult WriteReportExport(std::u16string_view chosen, std::u16string_view text,
                                      std::u16string& written) {
   written = std::u16string(chosen);
-  std::unique_ptr<plat::File> file;
-  // An empty path would name the root folder's parent; go straight to the
-  // default name in the root.
-  if (!chosen.empty()) file = plat::File::Open(written, "wb");
-  if (!file) {
+  const std::string bytes = ReportExportBytes(text);
+  // Written beside the file and renamed over it: a failed export leaves an
+  // older export of that name whole. An empty path would name the root
+  // folder's parent; go straight to the default name in the root.
+  plat::SaveOutcome outcome = plat::SaveOutcome::NotCreated;
+  if (!chosen.empty()) outcome = plat::SaveFileWholeOutcome(written, bytes);
+  if (outcome == plat::SaveOutcome::NotCreated) {
     if (written.empty() || (written.back() != u'\\' && written.back() != u'/')) written += u'\\';
     written += kReportExportFileName;
-    file = plat::File::Open(written, "wb");
-    if (!file) return kExportCannotOpen;
+    outcome = plat::SaveFileWholeOutcome(written, bytes);
+    if (outcome == plat::SaveOutcome::NotCreated) return kExportCannotOpen;
   }
-  const std::string bytes = ReportExportBytes(text);
-  bool whole = file->Write(bytes.data(), bytes.size()) == bytes.size();
-  whole = file->Flush() && whole;
-  file->Close();
-  return whole ? kExportWritten : kExportWriteFailed;
+  return outcome == plat::SaveOutcome::Saved ? kExportWritten : kExportWriteFailed;
 }

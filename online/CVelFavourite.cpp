@@ -6,6 +6,7 @@
 #include "online/ServerSettings.h"
 #include "platform/base/Format.h"
 #include "platform/fs/DeviceFs.h"
+#include "platform/fs/SafeSave.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ void CVelFavourite::OnDownloadComplete() {
   Lock();
   const bool newer = newVersion != 0 && version_ < newVersion;
   if (newer) {
-    plat::DeleteFile(filePath_);  // failures of either step are ignored
-    plat::MoveFile(downloaded, filePath_);
+    // The new list replaces the old one whole, or the old one stays.
+    if (!plat::MoveFileWhole(downloaded, filePath_)) plat::DeleteFile(downloaded);
     if (reload_) Load(filePath_.c_str());
   }
   Unlock();

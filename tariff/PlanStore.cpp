@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "config/CXmlStore.h"
+#include "config/DamagedFiles.h"
 #include "platform/base/Format.h"
 #include "platform/base/Text.h"
 
@@ -173,8 +174,12 @@ void PlanStore::Open(std::u16string_view programDirectory) {
 void PlanStore::Load() {
   plans_.clear();
   CXmlStore xml;
+  const XmlFileState state = LoadXmlFile(xml, path_, u"profiles");
+  if (state == XmlFileState::Stuck) return;  // never written over
   Index root = 0;
-  if (!LoadRoot(xml, path_, root)) {
+  xml.SetPositions(0, 0, 0);
+  if (state != XmlFileState::Read || !xml.FindSibling(u"profiles")) {
+    // A first run, or a damaged file kept aside: an empty store.
     CXmlStore fresh;
     fresh.AppendElement(u"profiles");
     fresh.AppendElement(u"count", u"0", CXmlStore::kAsChild);
@@ -182,6 +187,7 @@ void PlanStore::Load() {
     fresh.SaveFile(path_);
     return;
   }
+  root = xml.CurrentPos();
   std::u16string text;
   if (ChildValue(xml, 0, root, u"default", text))
     defaultId_ = static_cast<std::uint32_t>(std::max<std::int64_t>(0, ParseDecimal(text)));

@@ -63,11 +63,11 @@ bool CTodayPublisher::PublishText(bool connected, std::u16string_view text, plat
   if (guard_.CreateOwned(kTodayMutexName) != plat::NamedMutex::Result::Owned) return false;
   bool written = false;
   if (mapping_.IsOpen() || mapping_.Create(kTodayMappingName, kTodayBlockBytes)) {
-    plat::MappedView view;
-    if (view.Map(mapping_, true) && view.Size() >= kTodayBlockBytes) {
-      LayOut(static_cast<char16_t*>(view.Data()), kTodayBlockUnits, connected, text);
-      written = true;
-    }
+    // Laid out here and copied in: only what the publish writes reaches the
+    // block, and no view can fault on a block somebody cut short.
+    char16_t block[kTodayBlockUnits];
+    const std::size_t units = LayOut(block, kTodayBlockUnits, connected, text);
+    written = mapping_.Write(block, units * sizeof(char16_t));
   }
   guard_.Close();
   if (written && target) plat::PostMessage(target, WM_TODAY_SYNC, 0, 0);

@@ -1,109 +1,77 @@
 #include "platform/ipc/FileMapping.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <string>
-
-#include "platform/ipc/IpcName.h"
 
 namespace plat {
 
-namespace {
-
-bool Lock(int fd, int op) {
-  int rc;
-  do {
-    rc = flock(fd, op);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
-
-// Opening and closing handles take this lock for a few calls each, so the
-// count of open handles (shared locks on the ".refs" file) and the block's
-// existence change together. A holder that dies drops it.
-class OpenCloseLock {
- public:
-  explicit OpenCloseLock(const std::string& base) {
-    fd_ = open((base + ".open").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0 && !Lock(fd_, LOCK_EX)) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~OpenCloseLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
-}  // namespace
-
 bool FileMapping::Create(std::u16string_view name, std::uint32_t size) {
   if (IsOpen() || size == 0) return false;
-  std::string base = IpcHostPath(name, "");
-  if (base.empty() || base.size() + 8 > sizeof path_) return false;
-  OpenCloseLock guard(base);
-  if (!guard.Held()) return false;
-  int refs = open((base + ".refs").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (refs < 0) return false;
-  std::string map = base + ".map";
-  // No other handle open: whatever block is there was left by handles
-  // that died, and is gone as far as the device knows.
-  if (Lock(refs, LOCK_EX | LOCK_NB)) unlink(map.c_str());
-  if (!Lock(refs, LOCK_SH)) {
-    close(refs);
+  if (!file_.Open(name, ".map")) return false;
+  // No other handle open: whatever the file holds was left by handles that
+  // died, and is gone as far as the device knows.
+  existed_ = file_.OthersOpen();
+  if (!existed_ && ftruncate(file_.Fd(), 0) != 0) {
+    file_.Close();
     return false;
   }
-  bool existed = false;
-  int fd = open(map.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    existed = true;
-    fd = open(map.c_str(), O_RDWR | O_CLOEXEC);
-  }
-  struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0 ||
-      (static_cast<std::uint64_t>(st.st_size) < size && ftruncate(fd, size) != 0)) {
-    if (fd >= 0) close(fd);
-    close(refs);
+  size_ = size;
+  if (!KeepSize()) {
+    Close();
     return false;
   }
-  mapFd_ = fd;
-  refsFd_ = refs;
-  existed_ = existed;
-  size_ = existed && static_cast<std::uint64_t>(st.st_size) > size ? static_cast<std::uint32_t>(st.st_size) : size;
-  std::memcpy(path_, base.c_str(), base.size() + 1);
   return true;
 }
 
 void FileMapping::Close() {
-  if (!IsOpen()) return;
-  std::string base = path_;
-  {
-    OpenCloseLock guard(base);
-    // The last handle takes the block with it.
-    if (guard.Held() && Lock(refsFd_, LOCK_EX | LOCK_NB)) unlink((base + ".map").c_str());
-    close(mapFd_);
-    close(refsFd_);
-  }
-  mapFd_ = refsFd_ = -1;
+  file_.Close();
   existed_ = false;
   size_ = 0;
-  path_[0] = 0;
+}
+
+bool FileMapping::KeepSize() const {
+  struct stat st;
+  if (fstat(file_.Fd(), &st) != 0) return false;
+  return static_cast<std::uint64_t>(st.st_size) >= size_ || ftruncate(file_.Fd(), size_) == 0;
+}
+
+bool FileMapping::Read(void* out, std::size_t size) const {
+  if (!IsOpen() || size > size_) return false;
+  auto* bytes = static_cast<char*>(out);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(file_.Fd(), bytes + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;  // cut short: the rest reads as zeros
+    done += static_cast<std::size_t>(got);
+  }
+  std::memset(bytes + done, 0, size - done);
+  return true;
+}
+
+bool FileMapping::Write(const void* data, std::size_t size) {
+  if (!IsOpen() || size > size_) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    ssize_t put = pwrite(file_.Fd(), bytes + done, size - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return KeepSize();
 }
 
 bool MappedView::Map(const FileMapping& mapping, bool writable) {
   if (data_ || !mapping.IsOpen()) return false;
+  // A view over a file shorter than the block would fault on its tail.
+  if (!mapping.KeepSize()) return false;
   int prot = PROT_READ | (writable ? PROT_WRITE : 0);
-  void* p = mmap(nullptr, mapping.size_, prot, MAP_SHARED, mapping.mapFd_, 0);
+  void* p = mmap(nullptr, mapping.size_, prot, MAP_SHARED, mapping.file_.Fd(), 0);
   if (p == MAP_FAILED) return false;
   data_ = p;
   size_ = mapping.size_;

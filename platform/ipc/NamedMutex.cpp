@@ -1,40 +1,24 @@
 #include "platform/ipc/NamedMutex.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include "platform/ipc/IpcName.h"
-
 namespace plat {
 
 NamedMutex::Result NamedMutex::CreateOwned(std::u16string_view name) {
-  if (fd_ >= 0) return Result::Failed;
-  std::string path = IpcHostPath(name, ".lock");
-  if (path.empty()) return Result::Failed;
-  // Each open is its own lock owner, so two handles of one process exclude
-  // each other as two processes do.
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return Result::Failed;
-  int rc;
-  do {
-    rc = flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    bool busy = errno == EWOULDBLOCK;
-    close(fd);
-    return busy ? Result::AlreadyExists : Result::Failed;
+  if (owned_ || name.empty()) return Result::Failed;
+  // The file of another name, or one removed behind the handles' back, is
+  // let go for the one the name leads to now.
+  if (file_.IsOpen() && (name_ != name || !file_.StillNamed())) file_.Close();
+  if (!file_.IsOpen()) {
+    if (!file_.Open(name, ".lock")) return Result::Failed;
+    name_.assign(name);
   }
-  fd_ = fd;
+  if (!file_.TryLockByte()) return Result::AlreadyExists;
+  owned_ = true;
   return Result::Owned;
 }
 
 void NamedMutex::Close() {
-  // The lock file stays: removing it would let a late opener lock a
-  // different file than the current owner holds.
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (owned_) file_.UnlockByte();
+  owned_ = false;
 }
 
 }  // namespace plat

@@ -1,10 +1,16 @@
 // The named mutex, used only as a try-lock: creating it with initial
 // ownership either makes this handle the owner or reports that somebody
-// else is inside. Nobody ever waits. Backed by flock on a lock file, so the
-// kernel drops the ownership of a holder that dies.
+// else is inside. Nobody ever waits. Backed by a lock on a byte of the
+// object's file in the user's private folder, so the kernel drops the
+// ownership of a holder that dies. The handle keeps its file open between
+// accesses (an access costs one lock call and one check of the name), and
+// the file goes when the last handle of every process is destroyed.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "platform/ipc/IpcName.h"
 
 namespace plat {
 
@@ -23,12 +29,14 @@ class NamedMutex {
 
   // Fails when this handle already owns a mutex.
   Result CreateOwned(std::u16string_view name);
-  bool IsOwned() const { return fd_ >= 0; }
+  bool IsOwned() const { return owned_; }
   // Ends ownership; closing is the only release.
   void Close();
 
  private:
-  int fd_ = -1;
+  IpcFile file_;
+  std::u16string name_;
+  bool owned_ = false;
 };
 
 }  // namespace plat

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <time.h>
 
 #include "platform/fs/DeviceFs.h"
+#include "platform/fs/SafeSave.h"
 
 namespace plat {
 namespace {
@@ -52,51 +54,29 @@ bool ReadWhole(const std::string& path, std::string& text) {
 }
 
 // Writes the whole tree beside the hive and renames it into place: a reader
-// sees either the old hive or the new one, never part of one.
+// sees either the old hive or the new one, never part of one. Temporaries
+// of writers that were killed mid-write are cleared first.
 bool WriteHive(const std::string& path, const HiveKey& root) {
-  std::string text = SerializeHive(root);
-  std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ok = false;
-    else done += static_cast<std::size_t>(put);
-  }
-  ok = ok && ::fdatasync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  ClearStaleSaveTemps(path);
+  return SaveHostFileWhole(path, SerializeHive(root), 0644);
 }
 
 // Moves a damaged hive aside under a name no earlier copy holds.
-std::string KeepAside(const std::string& path) {
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  struct tm local;
-  ::localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  for (int n = 0; n < 1000; ++n) {
-    std::string aside = path;
-    aside += ".damaged-";
-    aside += stamp;
-    if (n) {
-      aside += '-';
-      aside += std::to_string(n);
-    }
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-    if (errno == EINVAL || errno == ENOSYS) {  // no RENAME_NOREPLACE here: link refuses too
-      if (::link(path.c_str(), aside.c_str()) == 0) {
-        ::unlink(path.c_str());
-        return aside;
-      }
-    }
-    if (errno != EEXIST) break;
+std::string KeepAside(const std::string& path) { return KeepHostFileAside(path); }
+
+// Takes the registry's lock, waiting at most kLockBoundMs: a registry call
+// holds it for one read and one write of the hive.
+constexpr int kLockBoundMs = 5000;
+bool LockWithinBound(int fd) {
+  for (int waited = 0;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || waited >= kLockBoundMs) return false;
+    const int step = waited < 20 ? 1 : 5;
+    struct timespec pause = {0, step * 1000000L};
+    ::nanosleep(&pause, nullptr);
+    waited += step;
   }
-  return std::string();
 }
 
 // The device as it comes out of the box.
@@ -158,13 +138,15 @@ RegResult WithHive(const std::function<RegResult(HiveKey& root, bool* changed)>&
   std::string path = root + "/registry.hive";
   // A lock file of its own: the hive itself is replaced on every write. The
   // descriptor is opened per call so that a forked child never shares it.
-  int lock = ::open((root + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Only this user may open it (an open file is all a lock needs), and it
+  // is waited for within a bound: a holder that never lets go costs one
+  // failed registry call, never a frozen thread.
+  int lock = ::open((root + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock < 0) return ERROR_REGISTRY_IO_FAILED;
-  while (::flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(lock);
-      return ERROR_REGISTRY_IO_FAILED;
-    }
+  ::fchmod(lock, 0600);  // a lock file of an older layer was open to all
+  if (!LockWithinBound(lock)) {
+    ::close(lock);
+    return ERROR_REGISTRY_IO_FAILED;
   }
   RegResult result = ERROR_REGISTRY_IO_FAILED;
   if (Refresh(path)) {

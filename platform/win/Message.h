@@ -33,6 +33,13 @@ bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, WParam wPa
 std::uint32_t GetCurrentThreadId();
 void PostQuitMessage(int exitCode);
 
+// Declares a private message whose parameters are addresses in the
+// sender's memory (a menu, a name): posted from another process it would
+// carry wild pointers, so it is dropped there and reaches this process's
+// windows only from inside the process. Standard messages that carry
+// addresses are dropped without a declaration.
+void DeclareAddressMessage(std::uint32_t message);
+
 // A number for a message name, equal in every process of the display.
 // 0 when the name is empty.
 std::uint32_t RegisterWindowMessage(std::u16string_view name);

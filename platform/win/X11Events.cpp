@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/win/Input.h"
@@ -71,6 +72,10 @@ char16_t CharOf(KeySym sym) {
   return 0;
 }
 
+// Private messages the program declared as carrying addresses, one bit per
+// message number.
+std::atomic<std::uint64_t> g_addressMessages[0x10000 / 64];
+
 // Messages whose parameters are addresses in the sender's memory: from
 // another process they would be wild pointers here, so they are dropped.
 bool CarriesPointers(std::uint32_t message) {
@@ -79,13 +84,15 @@ bool CarriesPointers(std::uint32_t message) {
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_ERASEBKGND:
+    case 0x004E:  // WM_NOTIFY: the notification record
+    case 0x0110:  // WM_INITDIALOG: the dialog's creation parameter
     case WM_INITMENUPOPUP:
     case WM_USER + 101:  // the Today screen's watermark request
     case WM_USER + 243:  // the Today screen's refresh query
     case detail::kServerDestroyedMessage:
       return true;
     default:
-      return false;
+      return message < 0x10000 && (g_addressMessages[message / 64].load() >> (message % 64) & 1) != 0;
   }
 }
 
@@ -211,6 +218,10 @@ void InstallEventRouter() {
 }
 
 void SetExtraEventRouter(x11::EventRouter router) { g_extraRouter = router; }
+
+void DeclareAddressMessage(std::uint32_t message) {
+  if (message < 0x10000) g_addressMessages[message / 64].fetch_or(std::uint64_t{1} << (message % 64));
+}
 
 Hwnd SetCapture(Hwnd hwnd) { return g_capture.exchange(hwnd); }
 bool ReleaseCapture() {

@@ -107,7 +107,7 @@ TEST_F(CXmlStoreFile, AFolderIsNoFile) {
   EXPECT_NE(xml.LastError(), u"Empty document");
   EXPECT_FALSE(xml.LastError().empty());
   EXPECT_FALSE(xml.SaveFile(u"\\folder.xml"));
-  EXPECT_EQ(xml.LastError(), plat::LastFileError());
+  EXPECT_EQ(xml.LastError(), u"Is a directory");
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "config/CXmlStore.h"
+#include "config/DamagedFiles.h"
 #include "platform/base/Text.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Shortcut.h"
+#include "tests/platform/fs/SaveLimits.h"
 
 namespace {
 
@@ -218,16 +220,113 @@ TEST_F(SettingsTest, StoringARecordWritesTheGroupsInOrder) {
   EXPECT_EQ(again.StartWithSystem(), 1);
 }
 
-TEST_F(SettingsTest, MalformedFileIsReplacedByTheWrittenGroup) {
-  WriteText(kSetup, u"<Bytrove><Monitor FlowIntel=\"5\"></Bytrove>");
+TEST_F(SettingsTest, MalformedFileIsKeptAsideThenReplacedByTheWrittenGroup) {
+  const std::u16string malformed = u"<Bytrove><Monitor FlowIntel=\"5\"></Bytrove>";
+  WriteText(kSetup, malformed);
+  TakeDamagedFileNotes();
   CSettings s(kDir);  // malformed at start: every default
   EXPECT_EQ(s.FlowIntel(), 1024);
+  std::vector<DamagedFileNote> notes = TakeDamagedFileNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].path, kSetup);
+  EXPECT_EQ(ReadBytes(notes[0].copy.c_str()), plat::WideToUtf8(malformed));
+  EXPECT_EQ(s.StartWithSystem(), 0) << "no first run: the shortcut's absence still counts";
   s.SetNotifyIcon(0);
   CXmlStore xml;
   ASSERT_TRUE(xml.LoadFile(kSetup));
   EXPECT_TRUE(xml.IsWellFormed());
   EXPECT_EQ(Stored(kSetup, u"NotifyIcon", u"Visible"), u"0");
   EXPECT_EQ(Stored(kSetup, u"Monitor", u"FlowIntel"), u"<none>");
+  EXPECT_EQ(ReadBytes(notes[0].copy.c_str()), plat::WideToUtf8(malformed)) << "the copy is never touched";
+}
+
+// Damaged after the start (another program wrote it): the next write keeps
+// it aside too instead of replacing the user's settings without a trace.
+TEST_F(SettingsTest, AFileDamagedWhileRunningIsKeptAsideAtTheNextWrite) {
+  CSettings s(kDir);
+  s.SetNotifyIcon(1);
+  WriteText(kSetup, u"<Bytrove><WorkDir>\\My Documents\\");
+  TakeDamagedFileNotes();
+  s.SetMonitor(1, 2048, 1, 60);
+  std::vector<DamagedFileNote> notes = TakeDamagedFileNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(ReadBytes(notes[0].copy.c_str()), "<Bytrove><WorkDir>\\My Documents\\");
+  EXPECT_EQ(Stored(kSetup, u"Monitor", u"FlowIntel"), u"2048");
+}
+
+// Every kind of damage to either file: defaults, the copy kept, the note.
+TEST_F(SettingsTest, EachKindOfDamageIsKeptAsideWithItsNote) {
+  const std::string utf16 = std::string("<\0B\0y\0t\0r\0o\0v\0e\0/\0>\0", 20);
+  const struct {
+    const char* kind;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"truncated", "<Bytrove>\r\n<WorkDir>\\My Documents\\Work\\</WorkDir>\r\n<Monitor FlowIntel=\"2"},
+      {"wrong encoding (UTF-16)", utf16},
+      {"wrong encoding (GBK without declaration)", "<Bytrove><WorkDir>\\\xd6\xd0\xce\xc4\\</WorkDir></Bytrove>"},
+  };
+  for (const char16_t* file : {kSetup, kToday}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.kind) + (file == kSetup ? " setup.xml" : " Today.xml"));
+      plat::DeleteFile(kSetup);
+      plat::DeleteFile(kToday);
+      if (file == kToday) WriteText(kSetup, u"<Bytrove><Today Visible=\"1\"/></Bytrove>");
+      {
+        auto f = plat::File::Open(file, "wb");
+        ASSERT_TRUE(f);
+        f->Write(c.bytes.data(), c.bytes.size());
+      }
+      TakeDamagedFileNotes();
+      CSettings s(kDir);
+      EXPECT_EQ(s.WorkDir(), std::u16string(kDir) + u"WorkDir\\");
+      EXPECT_EQ(s.TodayItems(), TodayList{CSettings::DefaultTodayItem()});
+      std::vector<DamagedFileNote> notes = TakeDamagedFileNotes();
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0].path, file);
+      EXPECT_EQ(ReadBytes(notes[0].copy.c_str()), c.bytes);
+      EXPECT_FALSE(plat::FileExists(file)) << "nothing is written until a setting changes";
+    }
+  }
+}
+
+TEST_F(SettingsTest, AStrayNulAfterTheRootIsNoDamage) {
+  WriteText(kSetup, std::u16string(u"<Bytrove><Monitor FlowIntel=\"5\"/></Bytrove>") + u'\0');
+  TakeDamagedFileNotes();
+  CSettings s(kDir);
+  EXPECT_EQ(s.FlowIntel(), 5);
+  EXPECT_TRUE(TakeDamagedFileNotes().empty());
+}
+
+// A save that cannot be completed (a quota, a full disk) leaves both files
+// exactly as they were.
+TEST_F(SettingsTest, AFailedSaveLeavesTheOldFiles) {
+  {
+    CSettings s(kDir);
+    s.SetWorkDir(u"\\My Documents\\Work\\");
+    s.SetToday(1, TodayList{{u"mine", u"off <活动连接_名称>", u"on"}});
+  }
+  const std::string setup = ReadBytes(kSetup);
+  const std::string today = ReadBytes(kToday);
+  ASSERT_NE(setup.find("Work"), std::string::npos);
+  const std::u16string longText(4000, u'x');
+  EXPECT_EQ(savetest::SaveUnderSizeLimit(64, [&] {
+              CSettings s(kDir);
+              s.SetMonitor(1, 2048, 1, 60);
+              s.SetToday(1, TodayList{{u"new", longText, longText}});
+              return true;
+            }),
+            1);
+  EXPECT_EQ(ReadBytes(kSetup), setup);
+  EXPECT_EQ(ReadBytes(kToday), today);
+  CXmlStore xml;
+  ASSERT_TRUE(xml.ParseText(u"<Bytrove/>"));
+  EXPECT_EQ(savetest::SaveUnderSizeLimit(4, [&] { return xml.SaveFile(kSetup); }), 0) << "the save says it failed";
+  EXPECT_EQ(ReadBytes(kSetup), setup);
+  std::vector<plat::FindEntry> entries;
+  ASSERT_TRUE(plat::FindFiles(kDir, u"*.xml*", entries));
+  EXPECT_EQ(entries.size(), 2u) << "no temporary left beside them";
 }
 
 TEST_F(SettingsTest, StartWithSystemFollowsTheShortcut) {

@@ -14,6 +14,7 @@
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
+#include "tests/platform/fs/SaveLimits.h"
 
 namespace {
 
@@ -116,12 +117,23 @@ TEST_F(ReportExportTest, AFolderThatIsNotThereCannotBeOpened) {
   EXPECT_FALSE(std::filesystem::exists(root_ + "/No Such"));
 }
 
+// A store that takes the file but not its bytes (a quota, a full disk):
+// the export fails and an older export of that name stays whole.
 TEST_F(ReportExportTest, AWriteThatDoesNotReachTheFileIsNotASuccess) {
-  // /dev/full takes the open and refuses every byte, as a full store does.
-  ASSERT_TRUE(std::filesystem::exists("/dev/full"));
-  std::filesystem::create_symlink("/dev/full", root_ + "/My Documents/GPRS List.txt");
   std::u16string written;
-  EXPECT_EQ(WriteReportExport(u"\\My Documents", u"报表", written), kExportWriteFailed);
+  ASSERT_EQ(WriteReportExport(u"\\My Documents", u"上月报表", written), kExportWritten);
+  const std::u16string longer(2000, u'报');
+  EXPECT_EQ(savetest::SaveUnderSizeLimit(64,
+                                         [&] {
+                                           std::u16string path;
+                                           return WriteReportExport(u"\\My Documents", longer, path) ==
+                                                  kExportWriteFailed;
+                                         }),
+            1);
+  EXPECT_EQ(HostBytes("My Documents/GPRS List.txt"), ReportExportBytes(u"上月报表"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ + "/My Documents"),
+                          std::filesystem::directory_iterator()),
+            1) << "no temporary left";
 }
 
 }  // namespace

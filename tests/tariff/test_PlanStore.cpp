@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "config/DamagedFiles.h"
 #include "platform/base/Text.h"
 #include "platform/fs/DeviceFs.h"
 #include "tariff/UnitCode.h"
@@ -210,6 +212,7 @@ TEST_F(PlanStoreTest, AFailedSaveFailsTheChangeAndKeepsTheList) {
   store.Open(kDir);
   ASSERT_EQ(store.Add(Plan(u"a", {u"CMNET"})), 1);
   ASSERT_EQ(store.Add(Plan(u"b")), 1);
+  const std::string before = ReadFile();
   {
     FileSizeLimit limit;
     EXPECT_EQ(store.Delete(0), 0);
@@ -220,6 +223,10 @@ TEST_F(PlanStoreTest, AFailedSaveFailsTheChangeAndKeepsTheList) {
   EXPECT_EQ(PlanText(store.GetByIndex(0).name), u"a");
   EXPECT_EQ(PlanText(store.GetByIndex(1).name), u"b");
   EXPECT_EQ(store.SettlementDayOf(u"CMNET"), 1);
+  EXPECT_EQ(ReadFile(), before) << "the file keeps every plan";
+  std::vector<plat::FindEntry> entries;
+  ASSERT_TRUE(plat::FindFiles(kDir, u"*", entries));
+  EXPECT_EQ(entries.size(), 1u) << "no temporary left beside it";
 }
 
 // The visit stops at the first name that matches ignoring case; a profile
@@ -301,12 +308,54 @@ TEST_F(PlanStoreTest, LoadReadsTenConnectionsAndZeroForMissingValues) {
             std::string::npos);
 }
 
-TEST_F(PlanStoreTest, AMalformedOrForeignFileIsReplaced) {
-  WriteFile("<setup><count>1</count></setup>");
-  PlanStore store;
-  store.Open(kDir);
-  EXPECT_EQ(store.Count(), 0);
-  EXPECT_EQ(ReadFile(), Document(0, ""));
+// Each kind of damage: the plans start empty, the file is replaced, and
+// its bytes are kept aside beside it and named for the start-up message.
+TEST_F(PlanStoreTest, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
+  const std::string whole = Document(1, Profile(1, "Plan", "<Connection>CMNET</Connection>\r\n"));
+  const struct {
+    const char* kind;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 12)},
+      {"truncated", whole.substr(0, whole.size() / 2)},
+      {"wrong encoding", "<profiles><count>1</count><profile><name>\xd6\xd0\xce\xc4</name></profile></profiles>"},
+      {"foreign root", "<setup><count>1</count></setup>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TakeDamagedFileNotes();
+    std::filesystem::remove_all(root_ + "/Program Files/Bytrove");
+    plat::CreateDirectory(kDir);
+    WriteFile(c.bytes);
+    PlanStore store;
+    store.Open(kDir);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(ReadFile(), Document(0, ""));
+    std::vector<DamagedFileNote> notes = TakeDamagedFileNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].path, kFile);
+    ASSERT_EQ(notes[0].copy.rfind(std::u16string(kFile) + u".damaged-", 0), 0u);
+    auto copy = plat::File::Open(notes[0].copy, "rb");
+    ASSERT_TRUE(copy);
+    std::string kept(c.bytes.size(), '\0');
+    kept.resize(copy->Read(kept.data(), kept.size()));
+    EXPECT_EQ(kept, c.bytes) << "every byte of the damaged file is kept";
+  }
+}
+
+// A root that reads whole is no damage, even with a stray byte after it.
+TEST_F(PlanStoreTest, AStrayByteAfterTheRootIsNoDamage) {
+  const std::string whole = Document(1, Profile(1, "Plan", ""));
+  for (const std::string& tail : {std::string(1, '\0'), std::string("x"), std::string("\r\n\0\r\n")}) {
+    TakeDamagedFileNotes();
+    WriteFile(whole + tail);
+    PlanStore store;
+    store.Open(kDir);
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(PlanText(store.GetByIndex(0).name), u"Plan");
+    EXPECT_TRUE(TakeDamagedFileNotes().empty());
+  }
 }
 
 TEST_F(PlanStoreTest, LongNameSurvivesCopyUpdateAndReload) {

@@ -15,6 +15,7 @@
 #include "monitor/CDataCenter.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/ipc/FileMapping.h"
+#include "platform/ipc/IpcName.h"
 #include "platform/ipc/NamedMutex.h"
 #include "platform/registry/Registry.h"
 #include "today/TodayBlock.h"
@@ -171,6 +172,30 @@ TEST_F(TodayChannel, PublishCrossesProcessesAndSkipsWhileTheReaderIsInside) {
   waitpid(writer, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
+}
+
+// Another process cuts the block's file short while Bytrove keeps it open
+// between publishes: the reader sees an empty block instead of faulting,
+// and the next publish puts the text back.
+TEST_F(TodayChannel, ABlockCutShortWhileBytroveRunsFaultsNeitherSide) {
+  CTodayPublisher publisher;
+  ASSERT_TRUE(publisher.PublishText(true, u"今日 12 MB", 0));
+  const std::string file = IpcHostPath(kTodayMappingName, ".map");
+  ASSERT_FALSE(file.empty());
+  pid_t cutter = fork();
+  if (cutter == 0) _exit(truncate(file.c_str(), 0) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(cutter, &status, 0), cutter);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  NamedMutex guard;
+  PeekBlockContent got{true, {u"held"}};
+  ASSERT_TRUE(ReadPeekBlock(guard, got));
+  EXPECT_TRUE(got.lines.empty());
+  ASSERT_TRUE(publisher.PublishText(false, u"本月 1.2 GB", 0));
+  ASSERT_TRUE(ReadPeekBlock(guard, got));
+  EXPECT_FALSE(got.connected);
+  EXPECT_EQ(got.lines, Lines{u"本月 1.2 GB"});
 }
 
 TEST_F(TodayChannel, PublishFromTheModel) {

@@ -9,10 +9,11 @@ bool ReadPeekBlock(plat::NamedMutex& guard, PeekBlockContent& out) {
   bool read = false;
   {
     plat::FileMapping mapping;
-    plat::MappedView view;
-    if (mapping.Create(kTodayMappingName, kTodayBlockBytes) && view.Map(mapping, false)) {
-      std::size_t units = view.Size() / 2 < kTodayBlockUnits ? view.Size() / 2 : kTodayBlockUnits;
-      out = ParsePeekBlock(static_cast<const char16_t*>(view.Data()), units);
+    // A copy of the block, not a view: a block cut short reads as zeros
+    // instead of faulting the shell.
+    char16_t block[kTodayBlockUnits];
+    if (mapping.Create(kTodayMappingName, kTodayBlockBytes) && mapping.Read(block, kTodayBlockBytes)) {
+      out = ParsePeekBlock(block, kTodayBlockUnits);
       read = true;
     }
   }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -278,6 +283,70 @@ TEST_F(RegistryTest, DamagedHiveIsKeptAsideAndTheRegistryStartsEmpty) {
     EXPECT_EQ(k.Create(HKEY_LOCAL_MACHINE, u"Again"), ERROR_SUCCESS);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
+}
+
+// Writers killed in the middle of a write leave their temporaries; the
+// next write of the hive clears them (a live writer's stays).
+TEST_F(RegistryTest, TemporariesOfKilledWritersAreClearedAtTheNextWrite) {
+  String(u"System\\Explorer\\Shell Folders", u"StartUp");  // the hive exists
+  std::vector<pid_t> killed;
+  for (int i = 0; i < 3; ++i) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    killed.push_back(pid);
+    std::ofstream(root_ + "/registry.hive.tmp-" + std::to_string(pid)) << "half a hive";
+  }
+  pid_t alive = Spawn([] {
+    ::pause();
+    return true;
+  });
+  std::ofstream(root_ + "/registry.hive.tmp-" + std::to_string(alive)) << "being written";
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"Software\\Bytrove"), ERROR_SUCCESS);
+  for (pid_t pid : killed) EXPECT_FALSE(std::filesystem::exists(root_ + "/registry.hive.tmp-" + std::to_string(pid)));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/registry.hive.tmp-" + std::to_string(alive)));
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
+}
+
+// The registry's lock: closed to other users, and a holder that never lets
+// go (a stuck or hostile process of the user) fails the call instead of
+// freezing the caller's thread.
+TEST_F(RegistryTest, ALockNeverLetGoFailsTheCallInsteadOfFreezingIt) {
+  EXPECT_EQ(String(u"System\\Explorer\\Shell Folders", u"StartUp"), u"\\Windows\\StartUp");
+  const std::string lock = root_ + "/registry.lock";
+  struct stat st;
+  ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (::geteuid() == 0) {
+    pid_t other = ::fork();
+    if (other == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      ::_exit(::open(lock.c_str(), O_RDONLY) < 0 ? 0 : 1);
+    }
+    EXPECT_TRUE(Reap(other)) << "another user opened the registry's lock";
+  }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    int fd = ::open(lock.c_str(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    char c = 'x';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ResetRegistryForTest();
+  RegKey key;
+  EXPECT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"Software\\Bytrove"), ERROR_REGISTRY_IO_FAILED);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(key.Create(HKEY_LOCAL_MACHINE, u"Software\\Bytrove"), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, OddNamesSurviveTheHiveFile) {

@@ -21,7 +21,7 @@ namespace {
 std::vector<Msg> g_got;
 
 LResult Proc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
-  if (msg >= WM_USER) g_got.push_back(Msg{hwnd, msg, w, l, 0, {}});
+  if (msg >= WM_USER || msg == 0x004E) g_got.push_back(Msg{hwnd, msg, w, l, 0, {}});
   return DefWindowProc(hwnd, msg, w, l);
 }
 
@@ -136,6 +136,48 @@ TEST(Processes, PointerMessagesFromOtherProcessesAreDropped) {
   EXPECT_EQ(Find(WM_USER + 7)->lParam, -2);
   EXPECT_EQ(Find(WM_USER + 101), nullptr);
   EXPECT_EQ(GetWindowText(self), u"kept");
+  DestroyWindow(self);
+}
+
+// A private message declared as carrying addresses, posted by a second
+// process with an address of nothing, never reaches the window; posted from
+// inside the process it does.
+TEST(Processes, DeclaredAddressMessagesFromAnotherProcessAreDropped) {
+  REQUIRE_DISPLAY();
+  constexpr std::uint32_t kRequest = WM_USER + 0x400;  // 0x0800
+  constexpr std::uint32_t kMarker = WM_USER + 0x401;
+  DeclareAddressMessage(kRequest);
+  WndClass wc;
+  if (!GetClassInfo(u"TwoProcessClass", wc)) {
+    ASSERT_TRUE(RegisterClass(WndClass{u"TwoProcessClass", Proc}));
+  }
+  Hwnd self = CreateWindowEx(0, u"TwoProcessClass", u"target", 0, 0, 0, 10, 10, 0, 0, nullptr, nullptr);
+  ASSERT_NE(self, 0u);
+  g_got.clear();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string arg = std::to_string(self);
+    std::string path = PeerPath();
+    execl(path.c_str(), path.c_str(), arg.c_str(), nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wintest::PumpUntil([] { return Find(WM_USER + 1) != nullptr; }, 10000));
+  Hwnd peer = static_cast<Hwnd>(Find(WM_USER + 1)->wParam);
+
+  // The peer posts each back in this order; the marker comes last.
+  for (std::uint32_t message : {kRequest, 0x004Eu, kMarker}) ASSERT_TRUE(PostMessage(peer, WM_USER + 6, message, 0));
+  ASSERT_TRUE(wintest::PumpUntil([] { return Find(kMarker) != nullptr; }));
+  EXPECT_EQ(static_cast<std::uint32_t>(Find(kMarker)->lParam), 0xDEADBEE0u) << "plain numbers pass";
+  EXPECT_EQ(Find(kRequest), nullptr);
+  EXPECT_EQ(Find(0x004E), nullptr) << "WM_NOTIFY carries a record by address";
+
+  ASSERT_TRUE(PostMessage(self, kRequest, 1, 2));
+  ASSERT_TRUE(wintest::PumpUntil([] { return Find(WM_USER + 0x400) != nullptr; }));
+
+  ASSERT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
   DestroyWindow(self);
 }
 

@@ -2,7 +2,9 @@
 // Creates "peer window", announces it to HWND (WM_USER+1, wParam = own
 // handle), echoes WM_USER+2 back as WM_USER+3 with wParam + 1, creates a
 // child (id 77) inside HWND when asked with WM_USER+5 and reports it as
-// WM_USER+4, and ends on WM_CLOSE.
+// WM_USER+4, posts the message numbered by wParam back with lParam
+// 0xDEADBEE0 (an address in no process) when asked with WM_USER+6, and ends
+// on WM_CLOSE.
 // Usage: win_test_peer --clipboard-get prints the clipboard's text;
 // win_test_peer --clipboard-set TEXT owns the clipboard for two seconds.
 #include <cstdio>
@@ -31,6 +33,10 @@ LResult Proc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
     Hwnd child = CreateWindowEx(0, u"PeerClass", u"peer child", WS_CHILD | WS_VISIBLE, 5, 6, 30, 20, g_test, 77,
                                 nullptr, nullptr);
     PostMessage(g_test, WM_USER + 4, child, 0);
+    return 0;
+  }
+  if (msg == WM_USER + 6) {
+    PostMessage(g_test, static_cast<std::uint32_t>(w), 1, static_cast<LParam>(0xDEADBEE0u));
     return 0;
   }
   if (msg == WM_DESTROY) PostQuitMessage(0);
