@@ -45,7 +45,7 @@ class AboutPages : public onlinetest::DeviceRoot {
   void PointServer(const char16_t* value, const std::string& hostPort) {
     plat::RegKey key;
     ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
-    ASSERT_EQ(plat::RegSetString(key.Get(), value, onlinetest::W(hostPort)), plat::ERROR_SUCCESS);
+    ASSERT_EQ(plat::RegSetString(key.Get(), value, onlinetest::W("http://" + hostPort)), plat::ERROR_SUCCESS);
   }
   // Runs a sheet with the page and hands it to `drive` while it shows.
   void RunPage(plat::PropertyPage& page, const std::function<void(plat::PropertySheet&)>& drive) {

@@ -36,7 +36,7 @@ class BookmarkModel : public onlinetest::DeviceRoot {
   void PointUpdateServerAt(const LoopbackServer& server) {
     plat::RegKey key;
     ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
-    plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W(server.HostPort()));
+    plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W("http://" + server.HostPort()));
   }
   static bool WaitForRequest(LoopbackServer& server) {
     for (int i = 0; i < 400 && server.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -55,7 +55,7 @@ class Favourite : public onlinetest::DeviceRoot {
   void PointUpdateServerAt(const LoopbackServer& server) {
     plat::RegKey key;
     ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
-    ASSERT_EQ(plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W(server.HostPort())), plat::ERROR_SUCCESS);
+    ASSERT_EQ(plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W("http://" + server.HostPort())), plat::ERROR_SUCCESS);
   }
 };
 
@@ -131,7 +131,7 @@ TEST_F(Favourite, UpdateServerComesFromTheRegistry) {
   EXPECT_EQ(GetUpdateServer(), u"127.0.0.1:8080");
   EXPECT_EQ(GetFeedbackServer(), kDefaultFeedbackServer);
   EXPECT_EQ(CVelFavourite::UpdateUrl(12),
-            u"http://127.0.0.1:8080/Bytrove/BookMark.asp?ver=3.03 BETA1&OEM=00&version=12");
+            u"https://127.0.0.1:8080/Bytrove/BookMark.asp?ver=3.03 BETA1&OEM=00&version=12");
 }
 
 // Only a reply with a higher non-zero version replaces the list; the reply

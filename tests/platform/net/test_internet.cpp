@@ -78,11 +78,13 @@ TEST_F(Internet, FollowsRedirectsUpToTheLimit) {
 
   LoopbackServer loop(testnet::Reply("HTTP/1.1 301 Moved\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"));
   EXPECT_FALSE(Fetch(loop.Url("/"), body, readOk));
-  EXPECT_EQ(loop.Connections(), plat::kInternetMaxRedirects + 1);
+  EXPECT_EQ(loop.Requests().size(), static_cast<std::size_t>(plat::kInternetMaxRedirects + 1));
 
-  // A redirect elsewhere than http:// is handed back as it is.
-  LoopbackServer away(testnet::Reply("HTTP/1.1 301 Moved\r\nLocation: https://x/\r\nContent-Length: 3\r\n\r\nmov"));
-  ASSERT_TRUE(Fetch(away.Url("/"), body, readOk));
+  // A redirect to a scheme the client does not speak is handed back as it is.
+  LoopbackServer away(testnet::Reply("HTTP/1.1 301 Moved\r\nLocation: ftp://x/\r\nContent-Length: 3\r\n\r\nmov"));
+  int status = 0;
+  ASSERT_TRUE(Fetch(away.Url("/"), body, readOk, &status));
+  EXPECT_EQ(status, 301);
   EXPECT_EQ(body, "mov");
 }
 
@@ -218,7 +220,7 @@ TEST_F(Internet, AnAbandonedThreadGivesUpItsWaitAtOnce) {
 
 TEST_F(Internet, RefusesWhatItCannotDo) {
   plat::HInternet session = plat::InternetOpen(u"Zumora", plat::InternetAccess::Direct);
-  EXPECT_EQ(plat::InternetOpenUrl(session, u"https://127.0.0.1/", {}, 0), nullptr);
+  EXPECT_EQ(plat::InternetOpenUrl(session, u"ftp://127.0.0.1/", {}, 0), nullptr);
   EXPECT_EQ(plat::InternetOpenUrl(session, u"not a url", {}, 0), nullptr);
   EXPECT_EQ(plat::InternetOpenUrl(nullptr, u"http://127.0.0.1/", {}, 0), nullptr);
   std::uint32_t n = 1;
