@@ -12,7 +12,8 @@
 //   carries the proxy's credentials); Direct never uses a proxy.
 // - InternetOpenUrl follows up to kInternetMaxRedirects redirects and fails
 //   on more; a redirect it may not follow (another scheme, or http:// for a
-//   transfer that began on https://) is returned as the response. Requests made with HttpOpenRequest are not redirected.
+//   transfer that began on https://) is returned as the response, without
+//   its body. Requests made with HttpOpenRequest are not redirected.
 // - No cache exists, so the reload and no-cache-write flags only add
 //   "Cache-Control: no-cache" / "Pragma: no-cache" for caches on the way.
 // - Time-outs: name look-up and connecting (TLS included) give up after
