@@ -1,6 +1,7 @@
 #include "platform/net/CurlTransfer.h"
 
 #include <curl/curl.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,14 @@ constexpr char kSystemCaPath[] = "/etc/ssl/certs";
 
 void GlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // A server that closes while TLS writes must fail that write, not end
+    // the program: the default action of SIGPIPE goes (a handler set by the
+    // program stays).
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+  });
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
