@@ -3,8 +3,9 @@
 BYTROVE_BUILD_PACKAGES="g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libcurl4-openssl-dev
   libbenchmark-dev libpugixml-dev libexpat1-dev clang libclang-rt-14-dev
   libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei"
-BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata"
-BYTROVE_RUN_PACKAGES="xvfb tzdata"
+BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata openssl libssl-dev"
+BYTROVE_RUN_PACKAGES="xvfb tzdata x11-utils"
+BYTROVE_PACKAGE_PACKAGES="dpkg-dev lintian binutils"
 
 bytrove_install_missing() {
   local missing=()
