@@ -109,7 +109,8 @@ std::string ServerBase(std::string server, std::uint16_t port) {
   if (server.front() == '[') {
     hasPort = server.find("]:") != std::string::npos;
   } else if (server.find(':') != server.rfind(':')) {
-    server = "[" + server + "]";  // a bare IPv6 address
+    server.insert(0, 1, '[');  // a bare IPv6 address
+    server.push_back(']');
     hasPort = false;
   } else {
     hasPort = server.find(':') != std::string::npos;
