@@ -1,5 +1,7 @@
 #include "platform/net/InternetSettings.h"
 
+#include <unistd.h>
+
 #include "platform/base/Text.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -17,6 +19,8 @@ InternetSettings ReadInternetSettings() {
       settings.caFile = WideToUtf8(caFile);
     else if (!caFile.empty())
       DeviceToHostPath(caFile, settings.caFile);
+    // A file that is not there (any more) must not cost the system's store.
+    if (!settings.caFile.empty() && ::access(settings.caFile.c_str(), R_OK) != 0) settings.caFile.clear();
   }
   std::uint32_t value = 0;
   if (RegQueryDword(key.Get(), kInternetLowSpeedLimitValue, &value) == ERROR_SUCCESS) settings.lowSpeedLimit = value;

@@ -4,7 +4,8 @@
 //   HKEY_LOCAL_MACHINE\Comm\Internet
 //     "CAFile"        REG_SZ     an extra PEM file of trusted certificate
 //                                authorities, besides the system's store: a
-//                                host path ("/etc/...") or a device path
+//                                host path ("/etc/...") or a device path;
+//                                a file that cannot be read is ignored
 //     "LowSpeedLimit" REG_DWORD  bytes per second below which a transfer
 //                                counts as too slow (default 100; 0 = none)
 //     "LowSpeedTime"  REG_DWORD  seconds a transfer may stay too slow before
