@@ -115,6 +115,8 @@ void CAboutCheckNew::StartCheck() {
   requestKind_ = kCheck;
   const std::u16string url = UpdateCheckUrl();
   const std::u16string destination = GetNotesPath() + u".tmp";
+  SetSizeLimit(kReplyLimit);
+  SetRequireSuccess(false);  // the reply's own root tells whether it is one
   Download(url.c_str(), destination.c_str());
 }
 
@@ -138,6 +140,9 @@ void CAboutCheckNew::StartNewVersionDownload() {
     plat::EnableWindow(button, true);
     return;
   }
+  // An error page saved as the new version would be worse than nothing.
+  SetSizeLimit(kNewVersionLimit);
+  SetRequireSuccess(true);
   Download(address.c_str(), destination.c_str());
 }
 

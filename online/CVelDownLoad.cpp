@@ -18,7 +18,10 @@ struct CVelDownLoad::Job {
   CVelDownLoad* owner = nullptr;
   std::u16string url;
   std::u16string destination;
+  std::uint64_t sizeLimit = 0;
+  bool requireSuccess = false;
   std::atomic<bool> abandoned{false};
+  bool fileBegun = false;  // the ".tmp" file exists because of this job (under fileGate)
   // Held around every use of the ".tmp" file and the replacement; setting
   // `abandoned` under it means no later write or rename.
   std::recursive_mutex fileGate;
@@ -56,10 +59,24 @@ std::u16string CVelDownLoad::GetDestination() {
   return copy;
 }
 
+void CVelDownLoad::SetSizeLimit(std::uint64_t bytes) {
+  Lock();
+  sizeLimit_ = bytes;
+  Unlock();
+}
+
+void CVelDownLoad::SetRequireSuccess(bool on) {
+  Lock();
+  requireSuccess_ = on;
+  Unlock();
+}
+
 void CVelDownLoad::AbandonJob(bool waitForCompletion) {
   if (!job_) return;
   {
     std::lock_guard<std::recursive_mutex> gate(job_->fileGate);
+    // No partial file outlives its transfer; the next job has not begun yet.
+    if (!job_->abandoned && job_->fileBegun) plat::DeleteFile(TemporaryPath(job_->destination));
     job_->abandoned = true;
   }
   if (waitForCompletion) {
@@ -82,6 +99,8 @@ void CVelDownLoad::Download(const char16_t* url, const char16_t* destination) {
   Lock();
   job->url = url_;
   job->destination = destination_;
+  job->sizeLimit = sizeLimit_;
+  job->requireSuccess = requireSuccess_;
   Unlock();
   succeeded_ = 1;
   job_ = job;
@@ -112,23 +131,39 @@ void CVelDownLoad::Transfer(Job& job) {
     }
   }
 
+  if (ok) {
+    // An error page is no list and no program, for owners that say so; a
+    // body announced as too large is not begun.
+    const int status = plat::HttpQueryStatusCode(request);
+    if (job.requireSuccess && (status < 200 || status > 299)) ok = false;
+    const std::int64_t declared = plat::HttpQueryContentLength(request);
+    if (declared > 0 && static_cast<std::uint64_t>(declared) > job.sizeLimit) ok = false;
+  }
+
   std::unique_ptr<plat::File> file;
   if (ok) {
     std::lock_guard<std::recursive_mutex> gate(job.fileGate);
     if (!job.abandoned) file = plat::File::Open(temporary, "w+b");
     if (!file) ok = false;
+    job.fileBegun = file != nullptr;
   }
 
   if (ok) {
     bool broken = false;
+    std::uint64_t total = 0;
     for (;;) {
       char buffer[kChunk] = {};
       std::uint32_t read = 0;
       if (!plat::InternetReadFile(request, buffer, kChunk, read)) {
-        broken = true;  // reset, short body, time-out: not the whole file
+        broken = true;  // reset, short body, time-out, too slow: not the whole file
         break;
       }
       if (read == 0) break;
+      total += read;
+      if (total > job.sizeLimit) {
+        broken = true;  // an endless or oversized reply is cut off, not stored
+        break;
+      }
       std::lock_guard<std::recursive_mutex> gate(job.fileGate);
       if (job.abandoned) break;
       if (file->Write(buffer, read) != read) {
@@ -141,6 +176,7 @@ void CVelDownLoad::Transfer(Job& job) {
     std::lock_guard<std::recursive_mutex> gate(job.fileGate);
     if (broken && !job.abandoned) {
       plat::DeleteFile(temporary);
+      job.fileBegun = false;
       ok = false;
     }
   }
@@ -157,6 +193,7 @@ void CVelDownLoad::Transfer(Job& job) {
             plat::DeleteFile(job.destination);  // failures of either step are ignored
             plat::MoveFile(temporary, job.destination);
           }
+          job.fileBegun = false;
           owner.succeeded_ = ok ? 1 : 0;
         }
       }

@@ -4,14 +4,19 @@
 // The data arrives in destination + ".tmp" and replaces the destination,
 // under the worker's lock, only when the transfer ran to its end. A
 // transfer that breaks off (reset, a body short of its declared length, a
-// read failure) counts as failed: the destination stays as it was and the
-// ".tmp" file is removed. The HTTP status is not examined: an error page
-// that arrives whole is stored like any other body; owners check content.
+// read failure, a time-out or a transfer slower than the device's floor)
+// counts as failed: the destination stays as it was and the ".tmp" file is
+// removed. So does a body longer than the size limit (SetSizeLimit; a
+// declared length over it fails before anything is written), and, for an
+// owner that asked for it (SetRequireSuccess), a reply whose status is not
+// 2xx. Otherwise the HTTP status is not examined: an error page that
+// arrives whole is stored like any other body; owners check content.
 //
 // Download while a transfer runs abandons that transfer: the transfer works
 // on a job of its own (copies of the URL and paths, its own gates), so it
 // never writes the ".tmp" file again, never replaces the destination and
-// never calls the completion once abandoned. A completion that had already
+// never calls the completion once abandoned; the ".tmp" file it began is
+// removed as it is abandoned. A completion that had already
 // begun runs to its end. Destroying the object waits for such a completion,
 // so completion code must not wait for the thread that destroys its owner
 // (post to it rather than send). Classes that override OnDownloadComplete
@@ -41,6 +46,18 @@ class CVelDownLoad {
   void SetUrl(const char16_t* url);
   void SetDestination(const char16_t* path);
 
+  // Size limits: the update reply and the bookmark list are small XML
+  // files, a new version of the program is a package of a few megabytes.
+  static constexpr std::uint64_t kReplyLimit = 1024 * 1024;
+  static constexpr std::uint64_t kNewVersionLimit = 64 * 1024 * 1024;
+
+  // The most bytes a body may have; applies to downloads started later.
+  // kNewVersionLimit until set.
+  void SetSizeLimit(std::uint64_t bytes);
+  // Whether only a reply with a 2xx status counts (applies to downloads
+  // started later). Off until set.
+  void SetRequireSuccess(bool on);
+
   // Abandons a running transfer, then starts a new one; returns at once.
   void Download(const char16_t* url, const char16_t* destination);
 
@@ -69,6 +86,8 @@ class CVelDownLoad {
   std::atomic<std::int32_t> succeeded_{0};
   std::u16string url_;
   std::u16string destination_;
+  std::uint64_t sizeLimit_ = kNewVersionLimit;
+  bool requireSuccess_ = false;
   CVelCustomThread worker_;
   std::shared_ptr<Job> job_;  // the latest transfer's job
 };

@@ -39,7 +39,11 @@ bool ReadVersion(CXmlStore& xml, std::int32_t& version) {
 
 }  // namespace
 
-CVelFavourite::CVelFavourite() = default;
+CVelFavourite::CVelFavourite() {
+  // A list is a small file, and an error page is never a list.
+  SetSizeLimit(kReplyLimit);
+  SetRequireSuccess(true);
+}
 
 CVelFavourite::~CVelFavourite() {
   // The completion below must never run against a half-destroyed object.

@@ -13,6 +13,22 @@ namespace {
 
 constexpr char16_t kAgent[] = u"Zumora";
 
+// The server to connect to and the path to post to. An https:// URL keeps
+// its scheme in the server, so the connection is made over TLS; any other
+// URL is split as GetHostFromUrl splits it.
+void SplitUrl(const std::u16string& url, std::u16string& server, std::u16string& path) {
+  constexpr std::u16string_view kSecure = u"https://";
+  if (url.compare(0, kSecure.size(), kSecure) == 0) {
+    const std::size_t slash = url.find(u'/', kSecure.size());
+    server = url.substr(0, slash);
+    path = slash == std::u16string::npos ? std::u16string() : url.substr(slash);
+    return;
+  }
+  server = GetHostFromUrl(url);
+  const std::size_t at = url.find(server);
+  path = at == std::u16string::npos ? std::u16string() : url.substr(at + server.size());
+}
+
 }  // namespace
 
 struct CVelUpLoad::Job {
@@ -115,9 +131,8 @@ std::uint32_t CVelUpLoad::Run(void* job) {
 }
 
 void CVelUpLoad::Transfer(Job& job) {
-  const std::u16string host = GetHostFromUrl(job.url);
-  const std::size_t at = job.url.find(host);
-  const std::u16string path = at == std::u16string::npos ? std::u16string() : job.url.substr(at + host.size());
+  std::u16string host, path;
+  SplitUrl(job.url, host, path);
 
   bool ok = true;
   const char16_t* header = nullptr;

@@ -23,5 +23,8 @@ std::u16string GetUpdateServer() { return ReadServer(kUpdateServerValue, kDefaul
 std::u16string GetFeedbackServer() { return ReadServer(kFeedbackServerValue, kDefaultFeedbackServer); }
 
 std::u16string ServerUrl(std::u16string_view server, std::u16string_view path) {
-  return u"http://" + std::u16string(server) + std::u16string(path);
+  std::u16string base(server);
+  if (base.find(u"://") == std::u16string::npos) base = u"https://" + base;
+  while (!base.empty() && base.back() == u'/') base.pop_back();
+  return base + std::u16string(path);
 }

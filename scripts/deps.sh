@@ -1,12 +1,13 @@
 # Debian packages the build, the tests and the run need; sourced by
 # scripts/test and scripts/run. Installs only what is missing.
-BYTROVE_BUILD_PACKAGES="g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev
+BYTROVE_BUILD_PACKAGES="g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libcurl4-openssl-dev
   libbenchmark-dev libpugixml-dev libexpat1-dev clang libclang-rt-14-dev
   libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei"
-BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata python3"
+BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata python3 openssl libssl-dev"
 # bench/history/bench_report.py times bytrove-report beside vnstat.
 BYTROVE_BENCH_PACKAGES="vnstat python3"
-BYTROVE_RUN_PACKAGES="xvfb tzdata"
+BYTROVE_RUN_PACKAGES="xvfb tzdata x11-utils"
+BYTROVE_PACKAGE_PACKAGES="dpkg-dev lintian binutils"
 
 bytrove_install_missing() {
   local missing=()

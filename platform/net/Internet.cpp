@@ -5,11 +5,10 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/base/Text.h"
-#include "platform/net/HttpResponse.h"
-#include "platform/net/HttpSocket.h"
-#include "platform/net/HttpUrl.h"
+#include "platform/net/CurlTransfer.h"
 
 namespace plat {
 
@@ -20,21 +19,17 @@ struct InternetObject {
   Kind kind;
   // Carried down from the session to every handle made from it.
   std::string agent;
-  bool viaProxy = false;
-  std::string proxyHost;
-  std::uint16_t proxyPort = 0;
+  bool direct = false;
   std::uint32_t connectMs = 0, receiveMs = 0;
 
-  // Connection and request: the server.
-  std::string host;
-  std::uint16_t port = kInternetDefaultHttpPort;
-  std::unique_ptr<http::Socket> socket;  // a connection's socket waits for its first request
+  // Connection and request: the server as a base URL ("http://host:port").
+  std::string base;
 
   // Request.
   std::string verb, target, version;
   std::uint32_t flags = 0;
   bool sent = false;
-  std::unique_ptr<http::ResponseReader> response;
+  std::unique_ptr<net::Transfer> transfer;
 };
 
 namespace {
@@ -63,65 +58,66 @@ InternetObject* Lookup(HInternet handle, InternetObject::Kind kind) {
 std::unique_ptr<InternetObject> Child(const InternetObject& parent, InternetObject::Kind kind) {
   auto child = std::make_unique<InternetObject>(kind);
   child->agent = parent.agent;
-  child->viaProxy = parent.viaProxy;
-  child->proxyHost = parent.proxyHost;
-  child->proxyPort = parent.proxyPort;
+  child->direct = parent.direct;
   child->connectMs = parent.connectMs;
   child->receiveMs = parent.receiveMs;
-  child->host = parent.host;
-  child->port = parent.port;
+  child->base = parent.base;
   return child;
 }
 
-std::unique_ptr<http::Socket> ConnectFor(const InternetObject& o) {
-  return o.viaProxy ? http::Socket::Connect(o.proxyHost, o.proxyPort, o.connectMs)
-                    : http::Socket::Connect(o.host, o.port, o.connectMs);
-}
-
-// Extra header lines as the caller gave them, each ending in CRLF.
-std::string HeaderLines(std::u16string_view headers) {
+// Extra header lines as the caller gave them, without their line ends.
+std::vector<std::string> HeaderLines(std::u16string_view headers) {
   std::string text = WideToUtf8(headers);
-  std::string out;
+  std::vector<std::string> out;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) out += line + "\r\n";
+    if (!line.empty()) out.push_back(line);
     if (end == std::string::npos) break;
     start = end + 1;
   }
   return out;
 }
 
-// Sends the request head and body on the request's socket and reads the
-// response head.
-bool Exchange(InternetObject& r, const std::string& extraHeaders, const void* body,
-              std::uint32_t length, bool withLength) {
-  std::string requestTarget = r.target;
-  if (r.viaProxy) requestTarget = "http://" + http::HostHeader(r.host, r.port) + r.target;
-  std::string head = r.verb + " " + requestTarget + " " + r.version + "\r\n";
-  head += "Host: " + http::HostHeader(r.host, r.port) + "\r\n";
-  head += "User-Agent: " + r.agent + "\r\n";
-  head += "Accept: */*\r\n";
-  if (r.flags & (kInternetFlagReload | kInternetFlagNoCacheWrite)) {
-    head += "Cache-Control: no-cache\r\nPragma: no-cache\r\n";
+net::TransferRequest RequestFor(const InternetObject& o, std::string url) {
+  net::TransferRequest request;
+  request.url = net::EscapeUrl(url);
+  request.agent = o.agent;
+  request.direct = o.direct;
+  request.connectMs = o.connectMs;
+  request.receiveMs = o.receiveMs;
+  if (o.flags & (kInternetFlagReload | kInternetFlagNoCacheWrite)) {
+    request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
   }
-  if (withLength) head += "Content-Length: " + std::to_string(length) + "\r\n";
-  head += "Connection: close\r\n";
-  head += extraHeaders;
-  head += "\r\n";
-  if (!r.socket->SendAll(head.data(), head.size(), r.receiveMs)) return false;
-  if (length > 0 && !r.socket->SendAll(body, length, r.receiveMs)) return false;
-  http::Socket* socket = r.socket.get();
-  std::uint32_t receiveMs = r.receiveMs;
-  r.response = std::make_unique<http::ResponseReader>(
-      [socket, receiveMs](char* buffer, std::size_t size) { return socket->Receive(buffer, size, receiveMs); });
-  return r.response->ReadHead(r.verb == "HEAD");
+  return request;
 }
 
-bool IsRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+bool HasScheme(std::string_view text) { return text.find("://") != std::string_view::npos; }
+
+// "host", "host:port", "[v6]:port", a bare v6 address or a base URL, as a
+// base URL without a trailing "/". Empty when nothing usable is named.
+std::string ServerBase(std::string server, std::uint16_t port) {
+  if (HasScheme(server)) {
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    const std::size_t hostStart = server.find("://") + 3;
+    return hostStart < server.size() ? server : std::string();
+  }
+  if (server.empty() || server.find_first_of("/ \t\r\n") != std::string::npos) return {};
+  bool hasPort;
+  if (server.front() == '[') {
+    hasPort = server.find("]:") != std::string::npos;
+  } else if (server.find(':') != server.rfind(':')) {
+    server.insert(0, 1, '[');  // a bare IPv6 address
+    server.push_back(']');
+    hasPort = false;
+  } else {
+    hasPort = server.find(':') != std::string::npos;
+  }
+  std::string base = "http://" + server;
+  if (!hasPort && port != 0 && port != kInternetDefaultHttpPort) base += ":" + std::to_string(port);
+  return base;
 }
 
 }  // namespace
@@ -133,9 +129,7 @@ HInternet InternetOpen(std::u16string_view agent, InternetAccess access) {
   std::erase_if(session->agent, [](char c) { return c == '\r' || c == '\n'; });
   session->connectMs = g_connectMs;
   session->receiveMs = g_receiveMs;
-  if (access == InternetAccess::Preconfigured) {
-    session->viaProxy = http::ProxyFromEnvironment(session->proxyHost, session->proxyPort);
-  }
+  session->direct = access == InternetAccess::Direct;
   return Register(std::move(session));
 }
 
@@ -143,41 +137,24 @@ HInternet InternetOpenUrl(HInternet internet, std::u16string_view url, std::u16s
                           std::uint32_t flags) {
   InternetObject* session = Lookup(internet, InternetObject::Kind::Session);
   if (session == nullptr) return nullptr;
-  std::string current = WideToUtf8(url);
-  std::string extra = HeaderLines(headers);
-  for (int redirects = 0;; ++redirects) {
-    http::Url parsed;
-    if (!http::ParseUrl(current, parsed)) return nullptr;
-    auto request = Child(*session, InternetObject::Kind::Request);
-    request->host = parsed.host;
-    request->port = parsed.port;
-    request->verb = "GET";
-    request->target = parsed.target;
-    request->version = "HTTP/1.1";
-    request->flags = flags;
-    request->socket = ConnectFor(*request);
-    if (!request->socket || !Exchange(*request, extra, nullptr, 0, false)) return nullptr;
-    request->sent = true;
-    const int status = request->response->Status();
-    const std::string* location = request->response->Header("Location");
-    if (IsRedirect(status) && location != nullptr) {
-      std::string next = http::ResolveLocation(parsed, *location);
-      http::Url probe;
-      if (!next.empty() && http::ParseUrl(next, probe)) {
-        if (redirects == kInternetMaxRedirects) return nullptr;
-        current = next;
-        continue;
-      }
-    }
-    return Register(std::move(request));
-  }
+  auto request = Child(*session, InternetObject::Kind::Request);
+  request->verb = "GET";
+  request->flags = flags;
+  net::TransferRequest what = RequestFor(*request, WideToUtf8(url));
+  for (std::string& line : HeaderLines(headers)) what.headers.push_back(std::move(line));
+  what.maxRedirects = kInternetMaxRedirects;
+  request->transfer = net::Transfer::Start(what);
+  if (!request->transfer || !request->transfer->AwaitResponse()) return nullptr;
+  request->sent = true;
+  return Register(std::move(request));
 }
 
 bool InternetReadFile(HInternet request, void* buffer, std::uint32_t size, std::uint32_t& read) {
   read = 0;
   InternetObject* r = Lookup(request, InternetObject::Kind::Request);
-  if (r == nullptr || !r->response || (buffer == nullptr && size > 0)) return false;
-  long n = r->response->ReadBody(static_cast<char*>(buffer), size);
+  if (r == nullptr || !r->transfer || (buffer == nullptr && size > 0)) return false;
+  if (size == 0) return true;
+  long n = r->transfer->Read(static_cast<char*>(buffer), size);
   if (n < 0) return false;
   read = static_cast<std::uint32_t>(n);
   return true;
@@ -189,12 +166,13 @@ HInternet InternetConnect(HInternet internet, std::u16string_view server, std::u
   InternetObject* session = Lookup(internet, InternetObject::Kind::Session);
   if (session == nullptr || service != InternetService::Http) return nullptr;
   auto connection = Child(*session, InternetObject::Kind::Connection);
-  if (!http::ParseHostPort(WideToUtf8(server), port == 0 ? kInternetDefaultHttpPort : port,
-                           connection->host, connection->port)) {
-    return nullptr;
-  }
-  connection->socket = ConnectFor(*connection);
-  if (!connection->socket) return nullptr;
+  connection->base = ServerBase(WideToUtf8(Trim(server)), port);
+  if (connection->base.empty()) return nullptr;
+  // Connect once now, so that an unreachable server (or proxy) fails here.
+  net::TransferRequest probe = RequestFor(*connection, connection->base + "/");
+  probe.connectOnly = true;
+  auto transfer = net::Transfer::Start(probe);
+  if (!transfer || !transfer->AwaitResponse()) return nullptr;
   return Register(std::move(connection));
 }
 
@@ -208,14 +186,12 @@ HInternet HttpOpenRequest(HInternet connection, std::u16string_view verb,
   for (char ch : request->verb) {
     if (ch <= ' ' || ch >= 0x7F) return nullptr;
   }
-  const std::string escaped = http::EscapeTarget(WideToUtf8(objectName));
-  if (escaped.empty() || escaped.front() != '/') request->target.push_back('/');
-  request->target += escaped;
+  const std::string target = WideToUtf8(objectName);
+  if (target.empty() || target.front() != '/') request->target.push_back('/');
+  request->target += target;
   request->version = version.empty() ? "HTTP/1.1" : WideToUtf8(version);
   if (request->version != "HTTP/1.0" && request->version != "HTTP/1.1") return nullptr;
   request->flags = flags;
-  // The connection's socket serves its first request; later ones connect anew.
-  request->socket = std::move(c->socket);
   return Register(std::move(request));
 }
 
@@ -224,10 +200,18 @@ bool HttpSendRequest(HInternet request, std::u16string_view headers, const void*
   InternetObject* r = Lookup(request, InternetObject::Kind::Request);
   if (r == nullptr || r->sent || (body == nullptr && length > 0)) return false;
   r->sent = true;
-  if (!r->socket) r->socket = ConnectFor(*r);
-  if (!r->socket) return false;
-  bool withLength = length > 0 || r->verb == "POST" || r->verb == "PUT";
-  return Exchange(*r, HeaderLines(headers), body, length, withLength);
+  net::TransferRequest what = RequestFor(*r, r->base + r->target);
+  for (std::string& line : HeaderLines(headers)) what.headers.push_back(std::move(line));
+  what.verb = r->verb;
+  what.http10 = r->version == "HTTP/1.0";
+  what.followRedirects = false;
+  what.withBody = length > 0 || r->verb == "POST" || r->verb == "PUT";
+  if (length > 0) what.body.assign(static_cast<const char*>(body), length);
+  r->transfer = net::Transfer::Start(what);
+  if (!r->transfer) return false;
+  if (r->transfer->AwaitResponse()) return true;
+  r->transfer.reset();
+  return false;
 }
 
 bool InternetCloseHandle(HInternet handle) {
@@ -241,7 +225,12 @@ bool InternetCloseHandle(HInternet handle) {
 
 int HttpQueryStatusCode(HInternet request) {
   InternetObject* r = Lookup(request, InternetObject::Kind::Request);
-  return r != nullptr && r->response ? r->response->Status() : 0;
+  return r != nullptr && r->transfer ? static_cast<int>(r->transfer->Status()) : 0;
+}
+
+std::int64_t HttpQueryContentLength(HInternet request) {
+  InternetObject* r = Lookup(request, InternetObject::Kind::Request);
+  return r != nullptr && r->transfer ? r->transfer->DeclaredLength() : -1;
 }
 
 bool InternetSetTimeouts(HInternet internet, std::uint32_t connectMs, std::uint32_t receiveMs) {

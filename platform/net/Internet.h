@@ -1,29 +1,30 @@
 // The device's HTTP client: the WinINet calls the program uses, in the
-// device layer's shape. A real HTTP/1.x client on sockets.
+// device layer's shape, on libcurl.
 //
 // - Handles are opaque pointers closed with InternetCloseHandle; a handle
 //   belongs to one thread at a time. Closing an unknown or already closed
 //   handle returns false and touches nothing.
-// - Access: Preconfigured goes through the proxy named by the environment
-//   variable http_proxy ("http://host:port" or "host:port"; unset or empty:
-//   direct; no_proxy is not consulted); Direct never uses a proxy.
-// - Only "http://" URLs. Bodies may be chunked, of a declared length or ended
-//   by the close of the connection. InternetOpenUrl follows up to
-//   kInternetMaxRedirects redirects (301, 302, 303, 307, 308) and fails on
-//   more; a redirect it cannot follow (no Location, another scheme) is
-//   returned as the response.
+// - URLs: "http://" and "https://". Certificates are verified against the
+//   system's store and the extra CA file the device settings may name
+//   (InternetSettings.h); a certificate that does not verify fails the open.
+// - Access: Preconfigured goes through the proxies of the environment
+//   (http_proxy, https_proxy, no_proxy; "http://user:password@host:port"
+//   carries the proxy's credentials); Direct never uses a proxy.
+// - InternetOpenUrl follows up to kInternetMaxRedirects redirects and fails
+//   on more; a redirect it may not follow (another scheme, or http:// for a
+//   transfer that began on https://) is returned as the response, without
+//   its body. Requests made with HttpOpenRequest are not redirected.
 // - No cache exists, so the reload and no-cache-write flags only add
 //   "Cache-Control: no-cache" / "Pragma: no-cache" for caches on the way.
-// - Time-outs: connecting gives up after 20 s, each wait for the server's
-//   next bytes (head or body) after 30 s, each wait to send after 30 s
-//   (SetInternetDefaultTimeouts, InternetSetTimeouts). A transfer on a
-//   thread that its owner abandoned (plat::Thread::Abandon) gives up within
-//   about 0.1 s.
-// - A server name given to InternetConnect may carry a port ("host:8080");
-//   it overrides the port argument, so deployments can name any server.
-// - A response head larger than 64 KB, a malformed status line or header
-//   fails the open or send; a body that breaks off (reset, closed before its
-//   declared length or its last chunk) fails the read.
+// - Time-outs: name look-up and connecting (TLS included) give up after
+//   20 s, each wait for the server's next bytes after 30 s
+//   (SetInternetDefaultTimeouts, InternetSetTimeouts); a transfer slower
+//   than the device's floor (100 bytes/s for 60 s unless the settings say
+//   otherwise) is ended. A transfer on a thread that its owner abandoned
+//   (plat::Thread::Abandon) gives up within about 0.1 s.
+// - A server given to InternetConnect is "host", "host:port" or a base URL
+//   ("https://host[:port][/prefix]"); a port in it overrides the port
+//   argument, so deployments can name any server.
 #pragma once
 
 #include <cstdint>
@@ -46,18 +47,21 @@ constexpr int kInternetMaxRedirects = 5;
 HInternet InternetOpen(std::u16string_view agent, InternetAccess access);
 
 // GETs the URL and returns a request handle positioned at the body, after
-// the response head has arrived. Null when the URL is not http://, the
-// server cannot be reached, the head is malformed or redirects run away.
+// the response head has arrived. Null when the URL is not http:// or
+// https://, the server cannot be reached, its certificate is refused, the
+// head is malformed or redirects run away.
 // `headers`: extra request header lines separated by CRLF, or empty.
 HInternet InternetOpenUrl(HInternet internet, std::u16string_view url, std::u16string_view headers,
                           std::uint32_t flags);
 
 // Reads body bytes. True with read > 0 for data, true with read 0 at the end
-// of the body, false when the body broke off or the handle has no body.
+// of the body, false when the body broke off (reset, short of its declared
+// length, time-out, too slow) or the handle has no body.
 bool InternetReadFile(HInternet request, void* buffer, std::uint32_t size, std::uint32_t& read);
 
-// A connection handle for a server; the TCP connection (to the proxy when
-// the session uses one) is made here, so an unreachable server fails now.
+// A connection handle for a server. The connection (to the proxy when the
+// session uses one; TLS checked for https) is tried here, so an unreachable
+// server fails now.
 HInternet InternetConnect(HInternet internet, std::u16string_view server, std::uint16_t port,
                           std::u16string_view user, std::u16string_view password,
                           InternetService service, std::uint32_t flags);
@@ -79,6 +83,8 @@ bool InternetCloseHandle(HInternet handle);
 
 // The status code of a request's response; 0 before a response arrived.
 int HttpQueryStatusCode(HInternet request);
+// The body length the response declared; -1 when it declared none.
+std::int64_t HttpQueryContentLength(HInternet request);
 
 // Time-outs of a session handle (inherited by handles made from it later);
 // 0 keeps the current value.

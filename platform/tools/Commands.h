@@ -39,5 +39,8 @@ struct CommandGroup {
 const CommandGroup& RegCommands();
 const CommandGroup& NetCommands();
 const CommandGroup& ScreenshotCommands();
+const CommandGroup& TapCommands();
+const CommandGroup& HoldCommands();
+const CommandGroup& KeyCommands();
 
 }  // namespace plat::tool

@@ -12,13 +12,20 @@ const CommandGroup& (*const kGroups[])() = {
     RegCommands,
     NetCommands,
     ScreenshotCommands,
+    TapCommands,
+    HoldCommands,
+    KeyCommands,
 };
 
 void PrintGroup(const CommandGroup& g) {
   std::printf("%s: %s\n", g.name, g.summary);
   for (std::size_t i = 0; i < g.count; ++i) {
     const Subcommand& s = g.subcommands[i];
-    std::printf("  bytrove-device %s %s %s\n", g.name, s.name, s.usage);
+    // The fallback is written as the group's own command ("tap X Y").
+    if (g.fallback && !std::strcmp(s.name, g.fallback))
+      std::printf("  bytrove-device %s %s\n", g.name, s.usage);
+    else
+      std::printf("  bytrove-device %s %s %s\n", g.name, s.name, s.usage);
     // Indent every line of the help text.
     for (const char* line = s.help; *line;) {
       const char* end = std::strchr(line, '\n');

@@ -187,6 +187,15 @@ void Route(XEvent& ev) {
       KeySym sym = 0;
       char buf[8];
       XLookupString(&ev.xkey, buf, sizeof buf, &sym, nullptr);
+      if (sym == NoSymbol) {
+        // A key given its symbol after this program read the keyboard map
+        // (bytrove-device key types other characters on a borrowed key).
+        int perCode = 0;
+        if (KeySym* now = XGetKeyboardMapping(ev.xkey.display, static_cast<KeyCode>(ev.xkey.keycode), 1, &perCode)) {
+          if (perCode > 0) sym = now[0];
+          XFree(now);
+        }
+      }
       Hwnd target = GetFocus();
       if (!target) target = hwnd;
       detail::RecordPtr t = detail::FindRecord(target);

@@ -92,8 +92,16 @@ TEST_F(AboutOnline, FeedbackFormEncodesTrimsAndSkipsEmptySuggestions) {
 }
 
 TEST_F(AboutOnline, RequestsGoToTheConfiguredServers) {
-  EXPECT_EQ(UpdateCheckUrl(), u"http://update.bytrove.example/Bytrove/CheckUpdate.asp?version=3.03 BETA1");
-  EXPECT_EQ(FeedbackUrl(), u"http://feedback.bytrove.example/bytrove/AutoFeedback.asp");
+  EXPECT_EQ(UpdateCheckUrl(), u"https://update.bytrove.example/Bytrove/CheckUpdate.asp?version=3.03 BETA1");
+  EXPECT_EQ(FeedbackUrl(), u"https://feedback.bytrove.example/bytrove/AutoFeedback.asp");
+  // A bare host is reached over HTTPS; a base URL keeps its scheme, port and
+  // prefix, without doubling the slash.
+  const std::pair<std::u16string, std::u16string> servers[] = {
+      {u"update.example:8443", u"https://update.example:8443/x"},
+      {u"http://127.0.0.1:8080", u"http://127.0.0.1:8080/x"},
+      {u"https://mirror.example/bytrove/", u"https://mirror.example/bytrove/x"},
+  };
+  for (const auto& [server, url] : servers) EXPECT_EQ(ServerUrl(server, u"/x"), url);
 }
 
 }  // namespace

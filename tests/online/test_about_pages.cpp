@@ -11,7 +11,9 @@
 #include "platform/base/Format.h"
 #include "platform/controls/PropertySheet.h"
 #include "platform/win/Window.h"
+#include "platform/net/InternetSettings.h"
 #include "tests/online/OnlineFixture.h"
+#include "tests/platform/net/TlsServer.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/platform/win/DisplayTest.h"
 
@@ -45,7 +47,7 @@ class AboutPages : public onlinetest::DeviceRoot {
   void PointServer(const char16_t* value, const std::string& hostPort) {
     plat::RegKey key;
     ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
-    ASSERT_EQ(plat::RegSetString(key.Get(), value, onlinetest::W(hostPort)), plat::ERROR_SUCCESS);
+    ASSERT_EQ(plat::RegSetString(key.Get(), value, onlinetest::W("http://" + hostPort)), plat::ERROR_SUCCESS);
   }
   // Runs a sheet with the page and hands it to `drive` while it shows.
   void RunPage(plat::PropertyPage& page, const std::function<void(plat::PropertySheet&)>& drive) {
@@ -147,6 +149,7 @@ TEST_F(AboutPages, NewVersionSucceedsOnlyWhenTheFileIsThere) {
       {"empty body", testnet::Ok(""), true, u"下载失败！"},
       {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nMSCF", true, u"下载失败！"},
       {"chooser cancelled", testnet::Ok("MSCF"), false, u"新功能"},
+      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", true, u"下载失败！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,6 +172,63 @@ TEST_F(AboutPages, NewVersionSucceedsOnlyWhenTheFileIsThere) {
       EXPECT_EQ(page.GetRequestKind(), CAboutCheckNew::kNewVersion);
     });
     EXPECT_EQ(server.Requests().size(), c.chosen ? 1u : 0u);
+    EXPECT_FALSE(plat::FileExists(u"\\d\\Bytrove310.cab.tmp"));
+    if (c.notes == u"下载失败！" && !c.file.empty() && c.file.find(" 404 ") != std::string::npos) {
+      EXPECT_FALSE(plat::FileExists(u"\\d\\Bytrove310.cab"));  // an error page is no new version
+    }
+  }
+}
+
+// Over HTTPS the check and the new version come only from a server whose
+// certificate verifies against the device's authorities.
+TEST_F(AboutPages, TheCheckAndTheNewVersionComeOverHttpsFromAVerifiedServer) {
+  const testnet::TestCertificates& certs = testnet::TestCertificates::Get();
+  ASSERT_TRUE(certs.ok);
+  {
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::kInternetSettingsKey), plat::ERROR_SUCCESS);
+    plat::RegSetString(key.Get(), plat::kInternetCaFileValue, onlinetest::W(certs.caFile));
+  }
+  for (bool verified : {false, true}) {
+    SCOPED_TRACE(verified ? "verified" : "self-signed");
+    plat::DeleteFile(u"\\WhatNew.xml");
+    plat::DeleteFile(u"\\d\\Bytrove310.cab");
+    std::string reply = kReply;
+    testnet::TlsServer server(
+        [&reply](const testnet::TlsServer::Send& send, const testnet::Request& request, const std::atomic<bool>&) {
+          send(testnet::Ok(request.Line().find("CheckUpdate.asp") != std::string::npos ? reply : "MSCF-cab-bytes"));
+        },
+        verified ? certs.good : certs.selfSigned);
+    reply.replace(reply.find("http://HOST"), 11, server.Base());
+    {
+      plat::RegKey key;
+      ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
+      plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W(server.Base()));
+    }
+    CAboutCheckNew::SetFolderChooser([](plat::Hwnd, std::u16string& folder) {
+      folder = u"\\d";
+      return true;
+    });
+    CAboutCheckNew page;
+    RunPage(page, [&](plat::PropertySheet&) {
+      plat::SendMessage(page.GetHwnd(), plat::WM_COMMAND, plat::MakeWParam(CAboutCheckNew::kIdCheck, 0), 0);
+      ASSERT_TRUE(wintest::PumpUntil([&] { return Enabled(page, CAboutCheckNew::kIdCheck); }, 15000));
+      wintest::PumpUntil([] { return false; }, 50);
+      if (!verified) {
+        EXPECT_EQ(Text(page, CAboutCheckNew::kIdNotes), kCannotConnect);
+        EXPECT_FALSE(Shown(page, CAboutCheckNew::kIdDownload));
+        return;
+      }
+      EXPECT_EQ(Text(page, CAboutCheckNew::kIdVersion), u"新版本版本号为：3.10");
+      ASSERT_TRUE(Shown(page, CAboutCheckNew::kIdDownload));
+      plat::SendMessage(page.GetHwnd(), plat::WM_COMMAND, plat::MakeWParam(CAboutCheckNew::kIdDownload, 0), 0);
+      ASSERT_TRUE(wintest::PumpUntil([&] { return Enabled(page, CAboutCheckNew::kIdDownload); }, 15000));
+      wintest::PumpUntil([] { return false; }, 50);
+      EXPECT_EQ(Text(page, CAboutCheckNew::kIdNotes), u"下载成功！\n文件已保存到：\\d\\Bytrove310.cab");
+    });
+    EXPECT_EQ(plat::FileExists(u"\\WhatNew.xml"), verified);
+    EXPECT_EQ(ReadDeviceFile(u"\\d\\Bytrove310.cab"), verified ? "MSCF-cab-bytes" : "<missing>");
+    EXPECT_EQ(server.Requests().size(), verified ? 2u : 0u);
   }
 }
 

@@ -36,7 +36,7 @@ class BookmarkModel : public onlinetest::DeviceRoot {
   void PointUpdateServerAt(const LoopbackServer& server) {
     plat::RegKey key;
     ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
-    plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W(server.HostPort()));
+    plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W("http://" + server.HostPort()));
   }
   static bool WaitForRequest(LoopbackServer& server) {
     for (int i = 0; i < 400 && server.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -71,31 +71,48 @@ TEST_F(BookmarkModel, DestroyingTheModelDuringAnUpdateIsSafe) {
   EXPECT_EQ(ReadDeviceFile(u"\\Program Files\\Bytrove\\Favourite.xml"), ListFile(2, "http://maker/"));
 }
 
-// Enabled once the monitor's connection-start hook (CTrafficMonitor::
-// OnSessionsStarted) asks the maker's list for an update.
-TEST_F(BookmarkModel, AConnectionStartRequestsTheMakersList) {
-  LoopbackServer server(testnet::Reply(testnet::Ok(ListFile(3, "http://newer/"))));
-  PointUpdateServerAt(server);
-  plat::ResetNetBackendForTest();
-  ASSERT_TRUE(plat::SetNetBackendSetting(plat::NetBackendKind::Simulated));
-  ASSERT_TRUE(plat::NetSimAddConnection(u"CMNET"));
-  CDataCenter model(kProgramDir, 0);
-  {
-    CTrafficMonitor monitor(&model, nullptr, false);
-    monitor.Poll();
-    std::uint32_t address = 0;
-    plat::NetParseIpv4("10.0.0.5", address);
-    ASSERT_TRUE(plat::NetSimConnect(u"CMNET", address, 5));
-    monitor.Poll();
-    ASSERT_TRUE(WaitForRequest(server));
-    EXPECT_EQ(server.Requests()[0].Line(), "GET /Bytrove/BookMark.asp?ver=3.03%20BETA1&OEM=00&version=2 HTTP/1.1");
+// A connection start asks the maker's list for an update only while
+// bookmarks are shown and their automatic update is on; otherwise nothing
+// is sent at all.
+TEST_F(BookmarkModel, AConnectionStartRequestsTheMakersListOnlyWhenTheUserWantsIt) {
+  struct Case {
+    std::int32_t visible, autoDownload;
+    bool sent;
+  } cases[] = {{1, 1, true}, {1, 0, false}, {0, 0, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shown " << c.visible << ", auto-update " << c.autoDownload);
+    WriteDeviceFile(u"\\Program Files\\Bytrove\\Favourite.xml", ListFile(2, "http://maker/"));
+    LoopbackServer server(testnet::Reply(testnet::Ok(ListFile(3, "http://newer/"))));
+    PointUpdateServerAt(server);
+    plat::ResetNetBackendForTest();
+    ASSERT_TRUE(plat::SetNetBackendSetting(plat::NetBackendKind::Simulated));
+    ASSERT_TRUE(plat::NetSimReset());
+    ASSERT_TRUE(plat::NetSimAddConnection(u"CMNET"));
+    CDataCenter model(kProgramDir, 0);
+    model.SetFavourite(c.visible, c.autoDownload);
+    {
+      CTrafficMonitor monitor(&model, nullptr, false);
+      monitor.Poll();
+      std::uint32_t address = 0;
+      plat::NetParseIpv4("10.0.0.5", address);
+      ASSERT_TRUE(plat::NetSimConnect(u"CMNET", address, 5));
+      monitor.Poll();
+      if (c.sent) {
+        ASSERT_TRUE(WaitForRequest(server));
+        EXPECT_EQ(server.Requests()[0].Line(), "GET /Bytrove/BookMark.asp?ver=3.03%20BETA1&OEM=00&version=2 HTTP/1.1");
+      }
+    }
+    if (c.sent) {
+      for (int i = 0; i < 400 && model.Favourites()->GetVersion() != 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a request would have arrived by now
+    }
+    EXPECT_EQ(model.Favourites()->GetVersion(), c.sent ? 3 : 2);
+    EXPECT_EQ(server.Requests().size(), c.sent ? 1u : 0u);  // the user's list is never updated
+    plat::ResetNetBackendForTest();
   }
-  for (int i = 0; i < 400 && model.Favourites()->GetVersion() != 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(model.Favourites()->GetVersion(), 3);
-  EXPECT_EQ(server.Requests().size(), 1u);  // the user's list is never updated
-  plat::ResetNetBackendForTest();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/base/Sync.h"
+#include "platform/net/InternetSettings.h"
 #include "tests/online/OnlineFixture.h"
 #include "tests/platform/net/LoopbackServer.h"
 
@@ -171,6 +172,74 @@ TEST_F(Download, HostileServers) {
   }
 }
 
+// No reply can fill the disk or hold the worker: a body over the size
+// limit (declared or not), an endless one and one slower than the device's
+// floor all end as failures, with the destination as it was and no partial
+// file left. Where the owner asks for it, an error page is refused too.
+TEST_F(Download, RepliesThatWouldHurtEndWithNothingLeft) {
+  {
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::kInternetSettingsKey), plat::ERROR_SUCCESS);
+    plat::RegSetDword(key.Get(), plat::kInternetLowSpeedLimitValue, 1000);
+    plat::RegSetDword(key.Get(), plat::kInternetLowSpeedTimeValue, 1);
+  }
+  const std::string limit = std::to_string(CVelDownLoad::kReplyLimit + 1);
+  struct Case {
+    const char* name;
+    LoopbackServer::Handler handler;
+    bool requireSuccess;
+  };
+  const Case cases[] = {
+      {"endless",
+       [](int fd, const testnet::Request&, const std::atomic<bool>& stopping) {
+         testnet::SendText(fd, "HTTP/1.0 200 OK\r\n\r\n");
+         const std::string block(64 * 1024, 'e');
+         while (!stopping && testnet::SendText(fd, block)) {
+         }
+       },
+       false},
+      {"declared larger than the limit",
+       [limit](int fd, const testnet::Request&, const std::atomic<bool>&) {
+         testnet::SendText(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + limit + "\r\n\r\n" + std::string(1000, 'h'));
+       },
+       false},
+      {"chunked past the limit",
+       [](int fd, const testnet::Request&, const std::atomic<bool>& stopping) {
+         testnet::SendText(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+         const std::string chunk = "10000\r\n" + std::string(0x10000, 'c') + "\r\n";
+         for (int i = 0; i < 40 && !stopping; ++i) {
+           if (!testnet::SendText(fd, chunk)) return;
+         }
+         testnet::SendText(fd, "0\r\n\r\n");
+       },
+       false},
+      {"trickling",
+       [](int fd, const testnet::Request&, const std::atomic<bool>& stopping) {
+         testnet::SendText(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+         for (int i = 0; i < 1000 && !stopping; ++i) {
+           if (!testnet::SendText(fd, "t")) return;
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }
+       },
+       false},
+      {"not found, for an owner that wants success",
+       testnet::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDeviceFile(u"\\d\\dest", "old");
+    LoopbackServer server(c.handler);
+    Probe probe;
+    probe.SetSizeLimit(CVelDownLoad::kReplyLimit);
+    probe.SetRequireSuccess(c.requireSuccess);
+    probe.Download(server.Url("/").c_str(), u"\\d\\dest");
+    ASSERT_TRUE(probe.WaitDone());
+    EXPECT_EQ(probe.succeededAtCompletion, 0);
+    EXPECT_EQ(ReadDeviceFile(u"\\d\\dest"), "old");
+    EXPECT_FALSE(plat::FileExists(u"\\d\\dest.tmp"));
+  }
+}
+
 TEST_F(Download, AnUnreachableServerFailsOnce) {
   Probe probe;
   std::u16string url = onlinetest::W("http://127.0.0.1:" + std::to_string(testnet::ClosedPort()) + "/x");
@@ -204,6 +273,7 @@ TEST_F(Download, ASecondDownloadAbandonsTheFirstWhoseCompletionNeverComes) {
   while (first.Connections() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   probe.Download(second.Url("/").c_str(), u"\\d\\dest");
   ASSERT_TRUE(probe.WaitDone());
+  EXPECT_FALSE(plat::FileExists(u"\\d\\dest.tmp"));
   held.release.Set();  // the abandoned transfer may now run on; it must not finish anything
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(probe.completions, 1);
@@ -218,6 +288,7 @@ TEST_F(Download, DestroyingTheOwnerMidTransferTouchesNothingAfterwards) {
   while (server.Connections() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   probe.reset();  // the sanitizer reports any later touch of the freed object
+  EXPECT_FALSE(plat::FileExists(u"\\d\\dest.tmp"));  // the partial file went with its transfer
   held.release.Set();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(plat::FileExists(u"\\d\\dest"));

@@ -9,7 +9,9 @@
 
 #include "online/ServerSettings.h"
 #include "platform/base/Sync.h"
+#include "platform/net/InternetSettings.h"
 #include "tests/online/OnlineFixture.h"
+#include "tests/platform/net/TlsServer.h"
 #include "tests/platform/net/LoopbackServer.h"
 
 using testnet::LoopbackServer;
@@ -55,7 +57,7 @@ class Favourite : public onlinetest::DeviceRoot {
   void PointUpdateServerAt(const LoopbackServer& server) {
     plat::RegKey key;
     ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
-    ASSERT_EQ(plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W(server.HostPort())), plat::ERROR_SUCCESS);
+    ASSERT_EQ(plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W("http://" + server.HostPort())), plat::ERROR_SUCCESS);
   }
 };
 
@@ -131,7 +133,7 @@ TEST_F(Favourite, UpdateServerComesFromTheRegistry) {
   EXPECT_EQ(GetUpdateServer(), u"127.0.0.1:8080");
   EXPECT_EQ(GetFeedbackServer(), kDefaultFeedbackServer);
   EXPECT_EQ(CVelFavourite::UpdateUrl(12),
-            u"http://127.0.0.1:8080/Bytrove/BookMark.asp?ver=3.03 BETA1&OEM=00&version=12");
+            u"https://127.0.0.1:8080/Bytrove/BookMark.asp?ver=3.03 BETA1&OEM=00&version=12");
 }
 
 // Only a reply with a higher non-zero version replaces the list; the reply
@@ -150,6 +152,9 @@ TEST_F(Favourite, UpdateReplacesOnlyWithAHigherVersion) {
       {"no Version", testnet::Ok("<Bytrove><a href=\"http://new/\">New</a></Bytrove>"), false},
       {"not XML", testnet::Ok("<html><body>Server Error"), false},
       {"cut off", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + newer, false},
+      {"error page holding a list", "HTTP/1.1 404 Not Found\r\nContent-Length: " + std::to_string(newer.size()) + "\r\n\r\n" + newer, false},
+      {"larger than a list may be",
+       testnet::Ok(ListFile(6, "<!--" + std::string(CVelDownLoad::kReplyLimit, '-') + "--><a href=\"http://new/\">New</a>")), false},
       {"higher", testnet::Ok(newer), true},
   };
   const std::string current = ListFile(5, "<a href=\"http://old/\">Old</a>");
@@ -169,6 +174,36 @@ TEST_F(Favourite, UpdateReplacesOnlyWithAHigherVersion) {
     EXPECT_EQ(list.GetVersion(), c.replaced ? 6 : 5);
     EXPECT_FALSE(plat::FileExists(u"\\d\\Favourite.xml.tmp"));
     EXPECT_FALSE(plat::FileExists(u"\\d\\Favourite.xml.tmp.tmp"));
+  }
+}
+
+// An update server named by its https:// base URL is believed only with a
+// certificate that verifies against the device's authorities.
+TEST_F(Favourite, UpdatesOverHttpsOnlyFromAVerifiedServer) {
+  const testnet::TestCertificates& certs = testnet::TestCertificates::Get();
+  ASSERT_TRUE(certs.ok);
+  {
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::kInternetSettingsKey), plat::ERROR_SUCCESS);
+    plat::RegSetString(key.Get(), plat::kInternetCaFileValue, onlinetest::W(certs.caFile));
+  }
+  const std::string current = ListFile(5, "<a href=\"http://old/\">Old</a>");
+  const std::string newer = ListFile(6, "<a href=\"http://new/\">New</a>");
+  for (bool verified : {false, true}) {
+    SCOPED_TRACE(verified ? "verified" : "self-signed");
+    testnet::TlsServer server(testnet::TlsReply(testnet::Ok(newer)), verified ? certs.good : certs.selfSigned);
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, kServerSettingsKey), plat::ERROR_SUCCESS);
+    plat::RegSetString(key.Get(), kUpdateServerValue, onlinetest::W(server.Base()));
+    WriteDeviceFile(u"\\d\\Favourite.xml", current);
+    List list;
+    list.Open(u"\\d\\Favourite.xml");
+    list.RequestUpdate(1);
+    ASSERT_TRUE(list.WaitDone());
+    EXPECT_EQ(ReadDeviceFile(u"\\d\\Favourite.xml"), verified ? newer : current);
+    EXPECT_EQ(list.GetVersion(), verified ? 6 : 5);
+    EXPECT_EQ(server.Requests().size(), verified ? 1u : 0u);
+    EXPECT_FALSE(plat::FileExists(u"\\d\\Favourite.xml.tmp"));
   }
 }
 

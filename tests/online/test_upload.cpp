@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "platform/base/Sync.h"
+#include "platform/net/InternetSettings.h"
 #include "tests/online/OnlineFixture.h"
+#include "tests/platform/net/TlsServer.h"
 #include "tests/platform/net/LoopbackServer.h"
 
 using testnet::LoopbackServer;
@@ -110,6 +112,32 @@ TEST_F(Upload, MultipartDataIsSentAsGiven) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].HasHeader("Content-Type: multipart/form-data"));
   EXPECT_EQ(requests[0].body, std::string(data, sizeof data));
+}
+
+// A feedback URL on https:// is posted over TLS to a verified server only.
+TEST_F(Upload, AnHttpsUrlIsPostedOnlyToAVerifiedServer) {
+  const testnet::TestCertificates& certs = testnet::TestCertificates::Get();
+  ASSERT_TRUE(certs.ok);
+  {
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::kInternetSettingsKey), plat::ERROR_SUCCESS);
+    plat::RegSetString(key.Get(), plat::kInternetCaFileValue, onlinetest::W(certs.caFile));
+  }
+  const std::u16string form = u"body=hi";
+  for (bool verified : {true, false}) {
+    SCOPED_TRACE(verified ? "verified" : "self-signed");
+    testnet::TlsServer server(testnet::TlsReply(testnet::Ok("thanks")), verified ? certs.good : certs.selfSigned);
+    Probe probe;
+    probe.Upload(server.Url("/bytrove/AutoFeedback.asp").c_str(), form.c_str(), 16, CVelUpLoad::kFormText);
+    ASSERT_TRUE(probe.WaitDone());
+    EXPECT_EQ(probe.succeededAtCompletion, verified ? 1 : 0);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), verified ? 1u : 0u);
+    if (verified) {
+      EXPECT_EQ(requests[0].Line(), "POST /bytrove/AutoFeedback.asp HTTP/1.0");
+      EXPECT_EQ(requests[0].body, std::string("body=hi") + '\0');
+    }
+  }
 }
 
 TEST_F(Upload, NoBodyFailsWithoutAnyConnection) {

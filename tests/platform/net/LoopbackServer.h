@@ -158,13 +158,40 @@ inline std::string Ok(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// Pipes bytes both ways between two connections until either side closes.
+inline void Splice(int a, int b, const std::atomic<bool>& stopping) {
+  char buf[4096];
+  while (!stopping) {
+    pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    if (::poll(p, 2, 20) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = ::recv(p[i].fd, buf, sizeof buf, 0);
+      if (n <= 0 || !SendText(i == 0 ? b : a, std::string_view(buf, static_cast<std::size_t>(n)))) return;
+    }
+  }
+}
+
 // A forwarding proxy: takes "GET http://host:port/path HTTP/1.1", sends the
-// request in origin form to that server and pipes the answer back.
+// request in origin form to that server and pipes the answer back; a
+// "CONNECT host:port" opens a tunnel to that server.
 inline LoopbackServer::Handler Forwarder() {
-  return [](int fd, const Request& request, const std::atomic<bool>&) {
+  return [](int fd, const Request& request, const std::atomic<bool>& stopping) {
     std::string line = request.Line();
     std::size_t s1 = line.find(' '), s2 = line.rfind(' ');
     std::string target = line.substr(s1 + 1, s2 - s1 - 1);
+    if (line.rfind("CONNECT ", 0) == 0) {
+      std::size_t colon = target.rfind(':');
+      addrinfo hints{}, *ai = nullptr;
+      hints.ai_socktype = SOCK_STREAM;
+      if (::getaddrinfo(target.substr(0, colon).c_str(), target.substr(colon + 1).c_str(), &hints, &ai) != 0) return;
+      int up = ::socket(ai->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      bool connected = ::connect(up, ai->ai_addr, ai->ai_addrlen) == 0;
+      ::freeaddrinfo(ai);
+      if (connected && SendText(fd, "HTTP/1.1 200 Connection established\r\n\r\n")) Splice(fd, up, stopping);
+      ::close(up);
+      return;
+    }
     if (target.rfind("http://", 0) != 0) return (void)SendText(fd, "HTTP/1.1 400 Bad\r\n\r\n");
     std::string rest = target.substr(7);
     std::size_t slash = rest.find('/');
