@@ -6,6 +6,7 @@
 #include "online/AboutOnline.h"
 #include "platform/base/Format.h"
 #include "platform/fs/DeviceFs.h"
+#include "platform/fs/SafeSave.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
@@ -155,8 +156,8 @@ void CAboutCheckNew::OnDownloadComplete() {
     UpdateNotes reply;
     if (ReadUpdateNotes(downloaded, reply)) {
       Lock();
-      plat::DeleteFile(notesPath_);  // failures of either step are ignored
-      plat::MoveFile(downloaded, notesPath_);
+      // The notes are replaced whole or not at all.
+      if (!plat::MoveFileWhole(downloaded, notesPath_)) plat::DeleteFile(downloaded);
       Unlock();
     } else {
       plat::DeleteFile(downloaded);

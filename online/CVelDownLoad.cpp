@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/fs/DeviceFs.h"
+#include "platform/fs/SafeSave.h"
 #include "platform/net/Internet.h"
 
 namespace {
@@ -189,9 +190,11 @@ void CVelDownLoad::Transfer(Job& job) {
       {
         std::lock_guard<std::recursive_mutex> gate(job.fileGate);
         if (!job.abandoned) {
-          if (ok) {
-            plat::DeleteFile(job.destination);  // failures of either step are ignored
-            plat::MoveFile(temporary, job.destination);
+          // The target is replaced whole or not at all; a failed rename
+          // leaves the old file and is a failed download.
+          if (ok && !plat::MoveFileWhole(temporary, job.destination)) {
+            plat::DeleteFile(temporary);
+            ok = false;
           }
           job.fileBegun = false;
           owner.succeeded_ = ok ? 1 : 0;
