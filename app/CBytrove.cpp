@@ -15,9 +15,9 @@
 #include "platform/win/Window.h"
 #include "tariff/CResolutionSheet.h"
 #include "tariff/PlanStore.h"
-#include "ui/CAboutSheet.h"
-#include "ui/CSetupCopy.h"
-#include "ui/CSetupSheet.h"
+#include "ui/about/CAboutSheet.h"
+#include "ui/setup/CSetupCopy.h"
+#include "ui/setup/CSetupSheet.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "tariff/PlanStore.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
-#include "ui/ListRows.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
+#include "ui/controls/ListRows.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "tariff/PlanStore.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "history/CReportRows.h"
 #include "platform/controls/Dialog.h"
 #include "platform/win/Menu.h"
-#include "ui/CVelCETitleBar.h"
+#include "ui/controls/CVelCETitleBar.h"
 
 class CDataCenter;
 

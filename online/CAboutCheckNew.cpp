@@ -10,8 +10,8 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
 #include "platform/win/Window.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

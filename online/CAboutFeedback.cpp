@@ -7,8 +7,8 @@
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

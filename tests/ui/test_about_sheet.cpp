@@ -14,8 +14,8 @@
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/DisplayTest.h"
-#include "ui/CAboutLinks.h"
-#include "ui/CAboutSheet.h"
+#include "ui/about/CAboutLinks.h"
+#include "ui/about/CAboutSheet.h"
 
 using namespace plat;
 

@@ -2,10 +2,10 @@
 // and text colours, the edit menu's commands, list rows and links.
 #include <gtest/gtest.h>
 
-#include "ui/EditBuffer.h"
-#include "ui/Gradient.h"
-#include "ui/ListRows.h"
-#include "ui/ProgressMath.h"
+#include "ui/controls/EditBuffer.h"
+#include "ui/controls/Gradient.h"
+#include "ui/controls/ListRows.h"
+#include "ui/controls/ProgressMath.h"
 
 using plat::Rect;
 using plat::Rgb;
