@@ -28,9 +28,8 @@ using plat::WS_VISIBLE;
 
 constexpr std::u16string_view kProduct = u"Bytrove";
 
+// The list is the program's own control, created with the dialog.
 const plat::DialogItem kItems[] = {
-    {ControlKind::ListView, CDetailDlg::kList, u"", {0, 0, 240, 200},
-     WS_VISIBLE | WS_TABSTOP | plat::LVS_REPORT | plat::LVS_SINGLESEL | plat::LVS_SHOWSELALWAYS},
     {ControlKind::Static, CDetailDlg::kTotal, u"", {0, 0, 240, 20}, WS_VISIBLE},
 };
 
@@ -187,6 +186,8 @@ std::vector<std::u16string> CDetailDlg::ConnectionNames() {
 }
 
 bool CDetailDlg::OnInitDialog() {
+  list_.CreateControl(GetHwnd(), kList, {0, 0, plat::ScaleForDpi(240), plat::ScaleForDpi(200)},
+                      WS_VISIBLE | WS_TABSTOP | plat::LVS_REPORT | plat::LVS_SINGLESEL | plat::LVS_SHOWSELALWAYS);
   title_.CreateControl(GetHwnd(), kTitle, {0, 0, 240, plat::ScaleForDpi(22)}, WS_VISIBLE | kSsLeft,
                        GetTitle());
   if (auto* list = GetItem<plat::ListView>(kList)) {

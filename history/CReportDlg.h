@@ -12,6 +12,7 @@
 #include "platform/controls/Dialog.h"
 #include "platform/win/Menu.h"
 #include "ui/controls/CVelCETitleBar.h"
+#include "ui/controls/CVelListCtrl.h"
 
 class CDataCenter;
 
@@ -75,6 +76,7 @@ class CDetailDlg : public plat::Dialog {
   std::u16string totalText_;
   plat::HMenu menu_ = nullptr;  // owned by the menu bar
   CVelCETitleBar title_;
+  CVelListCtrl list_;  // striped rows, finger scrolling
 };
 
 // Runs the report over owner with the model. A subject of kind 0 (or an
