@@ -1,6 +1,8 @@
 #include "ui/about/CAboutLinks.h"
 
 #include "platform/shell/ShellExecute.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 namespace {
 constexpr std::size_t kBufferLength = 100;
@@ -17,5 +19,9 @@ void CAboutLinks::Open(std::u16string_view prefix, std::u16string_view text) {
 }
 
 void CAboutLinks::Style(plat::StaticText* label) {
-  if (label) label->SetTextColor(kLinkColour);
+  if (!label) return;
+  label->SetTextColor(kLinkColour);
+  // A link is reached by keys as well as by the stylus.
+  plat::SetWindowLong(label->GetHwnd(), plat::GWL_STYLE,
+                      static_cast<std::intptr_t>(label->GetStyle() | plat::WS_TABSTOP | plat::SS_NOTIFY));
 }

@@ -9,6 +9,9 @@
 ScrollState GetDialogScroll(plat::Hwnd dialog);
 // All zero forgets the dialog (the bar is removed).
 void SetDialogScroll(plat::Hwnd dialog, const ScrollState& state);
+// Whether a window is the bar of a dialog (a child window the stylus can
+// use; it never moves with the controls).
+bool IsDialogScrollBar(plat::Hwnd window);
 // The bar's width at the screen's dpi.
 int DialogScrollBarWidth();
 // The client area less the bar while it is shown.

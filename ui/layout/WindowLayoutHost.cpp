@@ -48,7 +48,7 @@ void CWindowLayoutHost::SetScroll(const ScrollState& state) { SetDialogScroll(di
 void CWindowLayoutHost::OffsetChildren(int dy) {
   for (plat::Hwnd h : plat::GetChildWindows(dialog_)) {
     plat::Rect r;
-    if (ChildRect(dialog_, h, r))
+    if (!IsDialogScrollBar(h) && ChildRect(dialog_, h, r))
       plat::SetWindowPos(h, plat::HWND_TOP, r.left, r.top + dy, 0, 0,
                          plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
   }
