@@ -9,6 +9,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "ui/layout/DialogLayout.h"
 #include "ui/layout/DialogTables.h"
@@ -55,7 +56,7 @@ CAboutCheckNew::~CAboutCheckNew() {
 
 bool CAboutCheckNew::OnInitDialog() {
   const plat::Hwnd me = GetHwnd();
-  notes_.CreateControl(me, kIdNotes, {0, 0, 200, 150}, plat::WS_VISIBLE);
+  notes_.CreateControl(me, kIdNotes, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(150)}, plat::WS_VISIBLE);
   Relayout();
   if (!CreateSoftKeys({u"确定", 8265, nullptr}, {u"取消", 8272, nullptr})) return true;
   Lock();

@@ -173,6 +173,29 @@ TEST_F(AboutSheet, TallPageReachesItsLastLinkByKeysAndByTheBar) {
   if (const char* dir = std::getenv("BYTROVE_DOCS_DIR"); dir && shot) SavePng(*shot, std::string(dir) + "/about-320x240.png");
 }
 
+// Controls the pages make in code are scaled on a 192-dpi screen as those
+// of the layout tables are.
+TEST_F(AboutSheet, ControlsMadeInCodeDoubleAt192Dpi) {
+  setenv("BYTROVE_SCREEN", "480x640", 1);
+  CAboutSheet sheet;
+  int logo = 0, suggestion = 0;
+  SetDialogHookForTest([&](Dialog& d) {
+    auto& s = static_cast<PropertySheet&>(d);
+    wintest::PumpUntil([&] { return sheet.MainPage().WasShown(); });
+    Rect r;
+    GetWindowRect(sheet.MainPage().GetDlgItem(CAboutMain::kIdLogo), r);
+    logo = r.Height();
+    ASSERT_TRUE(s.SetActivePage(3));
+    GetWindowRect(sheet.FeedbackPage().GetDlgItem(CAboutFeedback::kIdSuggestion), r);
+    suggestion = r.Height();
+    SendMessage(sheet.FeedbackPage().GetHwnd(), WM_COMMAND, MakeWParam(8272, 0), 0);
+  });
+  sheet.DoModal();
+  unsetenv("BYTROVE_SCREEN");
+  EXPECT_EQ(logo, 128);
+  EXPECT_EQ(suggestion, 220);
+}
+
 TEST_F(AboutSheet, CancelSoftKeyEndsTheSheetFromAnyPage) {
   SetDialogHookForTest([&](Dialog& d) {
     auto& s = static_cast<PropertySheet&>(d);

@@ -2,6 +2,7 @@
 
 #include "platform/controls/StaticText.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "ui/about/CAboutLinks.h"
 #include "ui/about/CAboutTexts.h"
@@ -31,8 +32,8 @@ CAboutMain::CAboutMain() {
 
 bool CAboutMain::OnInitDialog() {
   const plat::Hwnd me = GetHwnd();
-  logo_.CreateControl(me, kIdLogo, {0, 0, 200, 64}, plat::WS_VISIBLE);
-  split_.CreateControl(me, kIdSplit, {0, 0, 200, 4}, plat::WS_VISIBLE);
+  logo_.CreateControl(me, kIdLogo, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(64)}, plat::WS_VISIBLE);
+  split_.CreateControl(me, kIdSplit, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(4)}, plat::WS_VISIBLE);
   CAboutLinks::Style(GetItem<plat::StaticText>(kIdWebSite));
   Relayout();
   if (!CreateSoftKeys({u"确定", 8265, nullptr}, {u"取消", 8272, nullptr})) return true;
