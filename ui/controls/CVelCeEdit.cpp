@@ -26,6 +26,10 @@ class CMeasure {
   plat::MemorySurface surface_;
 };
 
+// The text's distance from the frame, sideways and up and down.
+int PadX() { return plat::ScaleForDpi(3); }
+int PadY() { return plat::ScaleForDpi(2); }
+
 }  // namespace
 
 bool CVelCeEdit::CreateControl(plat::Hwnd parent, int id, const plat::Rect& rect, std::uint32_t style,
@@ -88,13 +92,13 @@ int CVelCeEdit::LineHeight() { return std::max(1, CMeasure().Height()); }
 const std::vector<TextLine>& CVelCeEdit::Lines() {
   plat::Rect c;
   plat::GetClientRect(GetHwnd(), c);
-  int full = std::max(1, c.Width() - 6);
+  int full = std::max(1, c.Width() - 2 * PadX());
   if (linesText_ == buffer_.Text() && linesWidth_ == c.Width() && !lines_.empty()) return lines_;
   CMeasure m;
   auto measure = [&m](std::u16string_view s) { return m.Width(s); };
   lines_ = WrapText(buffer_.Text(), full, measure);
   // Too tall for the box: the bar takes its width from the text.
-  if (static_cast<int>(lines_.size()) * m.Height() > c.Height() - 4)
+  if (static_cast<int>(lines_.size()) * m.Height() > c.Height() - 2 * PadY())
     lines_ = WrapText(buffer_.Text(), std::max(1, full - plat::ScrollBarThickness() - 2), measure);
   linesText_ = buffer_.Text();
   linesWidth_ = c.Width();
@@ -106,7 +110,7 @@ int CVelCeEdit::LineCount() { return static_cast<int>(Lines().size()); }
 bool CVelCeEdit::HasScrollBar() {
   plat::Rect c;
   plat::GetClientRect(GetHwnd(), c);
-  return LineCount() * LineHeight() > c.Height() - 4;
+  return LineCount() * LineHeight() > c.Height() - 2 * PadY();
 }
 
 plat::Rect CVelCeEdit::ScrollBarRect() {
@@ -119,7 +123,7 @@ plat::Rect CVelCeEdit::ScrollBarRect() {
 plat::Rect CVelCeEdit::TextRect() {
   plat::Rect c;
   plat::GetClientRect(GetHwnd(), c);
-  plat::Rect r{c.left + 3, c.top + 2, c.right - 3, c.bottom - 2};
+  plat::Rect r{c.left + PadX(), c.top + PadY(), c.right - PadX(), c.bottom - PadY()};
   if (plat::Rect bar = ScrollBarRect(); !bar.IsEmpty()) r.right = bar.left - 2;
   return r;
 }

@@ -14,6 +14,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
+#include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Display.h"
 #include "tests/platform/win/DisplayTest.h"
@@ -223,6 +224,10 @@ TEST_F(Input, TallSubmenuScrollsToItsLastItemByKeysAndByItsArrow) {
     std::vector<Hwnd> levels = MenuLevels();
     if (levels.size() == 2) GetWindowRect(levels[1], sub);
     SendKey(VK_UP);  // from the first item, round to the last
+    if (const char* dir = std::getenv("BYTROVE_DOCS_DIR")) {
+      usleep(300000);
+      if (auto shot = CaptureScreen(0)) SavePng(*shot, std::string(dir) + "/menu-scrolled.png");
+    }
     SendKey(VK_RETURN);
   });
   EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, owner_), 526u);
