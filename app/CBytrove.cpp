@@ -19,9 +19,9 @@
 #include "tariff/CResolutionSheet.h"
 #include "tariff/PlanStore.h"
 #include "today/TodayBlock.h"
-#include "ui/CAboutSheet.h"
-#include "ui/CSetupCopy.h"
-#include "ui/CSetupSheet.h"
+#include "ui/about/CAboutSheet.h"
+#include "ui/setup/CSetupCopy.h"
+#include "ui/setup/CSetupSheet.h"
 
 namespace {
 

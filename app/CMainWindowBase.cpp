@@ -11,8 +11,8 @@
 #include "platform/win/Module.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogScroll.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogScroll.h"
 
 namespace {
 

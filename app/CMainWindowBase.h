@@ -11,7 +11,7 @@
 #include "config/SettingsRecord.h"
 #include "platform/controls/PropertyPage.h"
 #include "platform/win/Menu.h"
-#include "ui/AnchorLayout.h"
+#include "ui/layout/AnchorLayout.h"
 
 class CDataCenter;
 

@@ -12,8 +12,8 @@
 #include "platform/win/Paint.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
 
 namespace {
 

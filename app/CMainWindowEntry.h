@@ -6,8 +6,8 @@
 #include "app/CMainWindowBase.h"
 #include "app/CMainWindowPicture.h"
 #include "app/CMainWindowStatus.h"
-#include "ui/CVelCETitleBar.h"
-#include "ui/CVelSplitBar.h"
+#include "ui/controls/CVelCETitleBar.h"
+#include "ui/controls/CVelSplitBar.h"
 
 class CMainWindowEntry : public CMainWindowBase {
  public:

@@ -21,9 +21,9 @@
 #include "platform/controls/PropertySheet.h"
 #include "tariff/CResolutionCompare.h"
 #include "tariff/PlanStore.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
-#include "ui/ListRows.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
+#include "ui/controls/ListRows.h"
 
 namespace {
 

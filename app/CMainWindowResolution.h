@@ -10,10 +10,10 @@
 #include "app/CMainWindowPicture.h"
 #include "app/CMainWindowStatus.h"
 #include "tariff/TariffPlan.h"
-#include "ui/CConnListBox.h"
-#include "ui/CVelCETitleBar.h"
-#include "ui/CVelProgressCtrl.h"
-#include "ui/CVelSplitBar.h"
+#include "ui/controls/CConnListBox.h"
+#include "ui/controls/CVelCETitleBar.h"
+#include "ui/controls/CVelProgressCtrl.h"
+#include "ui/controls/CVelSplitBar.h"
 
 class CMainWindowResolution : public CMainWindowBase {
  public:

@@ -11,7 +11,7 @@
 #include "platform/win/Resource.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

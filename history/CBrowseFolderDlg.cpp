@@ -7,9 +7,9 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Screen.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
 
 namespace {
 
@@ -71,8 +71,14 @@ std::vector<std::u16string> CBrowseFolderDlg::SubFolders(const std::u16string& f
   std::vector<plat::FindEntry> entries;
   std::vector<std::u16string> names;
   if (!plat::FindFiles(folder, u"*.*", entries)) return names;
-  for (const plat::FindEntry& e : entries)
-    if (e.isDirectory) names.push_back(e.name);
+  for (const plat::FindEntry& e : entries) {
+    // Hidden folders of the device (".net") are not the user's to choose.
+    if (!e.isDirectory || e.name.empty() || e.name[0] == u'.') continue;
+    // Two spellings of one folder ("Windows", "windows") are one folder to
+    // the device, which opens the first in byte order: show that one.
+    if (!names.empty() && plat::EqualsNoCase(names.back(), e.name)) continue;
+    names.push_back(e.name);
+  }
   return names;
 }
 

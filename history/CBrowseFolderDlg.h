@@ -9,7 +9,7 @@
 
 #include "platform/controls/Dialog.h"
 #include "platform/controls/Notifications.h"
-#include "ui/CVelCETitleBar.h"
+#include "ui/controls/CVelCETitleBar.h"
 
 namespace plat {
 class Image;

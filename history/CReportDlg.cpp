@@ -19,9 +19,9 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "tariff/PlanStore.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
 
 namespace {
 
@@ -45,9 +45,8 @@ int TotalLineHeight(std::u16string_view text, int width) {
   return std::max(one.Height(), all.Height());
 }
 
+// The list is the program's own control, created with the dialog.
 const plat::DialogItem kItems[] = {
-    {ControlKind::ListView, CDetailDlg::kList, u"", {0, 0, 240, 200},
-     WS_VISIBLE | WS_TABSTOP | plat::LVS_REPORT | plat::LVS_SINGLESEL | plat::LVS_SHOWSELALWAYS},
     {ControlKind::Static, CDetailDlg::kTotal, u"", {0, 0, 240, 20}, WS_VISIBLE},
 };
 
@@ -261,6 +260,8 @@ std::vector<std::u16string> CDetailDlg::ConnectionNames() {
 }
 
 bool CDetailDlg::OnInitDialog() {
+  list_.CreateControl(GetHwnd(), kList, {0, 0, plat::ScaleForDpi(240), plat::ScaleForDpi(200)},
+                      WS_VISIBLE | WS_TABSTOP | plat::LVS_REPORT | plat::LVS_SINGLESEL | plat::LVS_SHOWSELALWAYS);
   title_.CreateControl(GetHwnd(), kTitle, {0, 0, 240, plat::ScaleForDpi(22)}, WS_VISIBLE | kSsLeft,
                        GetTitle());
   if (auto* list = GetItem<plat::ListView>(kList)) {

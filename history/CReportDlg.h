@@ -12,7 +12,8 @@
 #include "history/CReportRows.h"
 #include "platform/controls/Dialog.h"
 #include "platform/win/Menu.h"
-#include "ui/CVelCETitleBar.h"
+#include "ui/controls/CVelCETitleBar.h"
+#include "ui/controls/CVelListCtrl.h"
 
 class CDataCenter;
 
@@ -85,6 +86,7 @@ class CDetailDlg : public plat::Dialog {
   std::u16string totalText_;
   plat::HMenu menu_ = nullptr;  // owned by the menu bar
   CVelCETitleBar title_;
+  CVelListCtrl list_;  // striped rows, finger scrolling
   CReportChart chart_;
   bool chartMode_ = false;
 };

@@ -4,9 +4,9 @@
 #include "platform/controls/DateTimePicker.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
 
 namespace {
 

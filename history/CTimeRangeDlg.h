@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/controls/Dialog.h"
-#include "ui/CVelCETitleBar.h"
-#include "ui/CVelSplitBar.h"
+#include "ui/controls/CVelCETitleBar.h"
+#include "ui/controls/CVelSplitBar.h"
 
 class CTimeRangeDlg : public plat::Dialog {
  public:

@@ -10,9 +10,10 @@
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Window.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ CAboutCheckNew::~CAboutCheckNew() {
 
 bool CAboutCheckNew::OnInitDialog() {
   const plat::Hwnd me = GetHwnd();
-  notes_.CreateControl(me, kIdNotes, {0, 0, 200, 150}, plat::WS_VISIBLE);
+  notes_.CreateControl(me, kIdNotes, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(150)}, plat::WS_VISIBLE);
   Relayout();
   if (!CreateSoftKeys({u"确定", 8265, nullptr}, {u"取消", 8272, nullptr})) return true;
   Lock();

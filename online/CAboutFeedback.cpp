@@ -6,9 +6,10 @@
 #include "platform/controls/StaticText.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Window.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ CAboutFeedback::CAboutFeedback() {
 CAboutFeedback::~CAboutFeedback() { AbandonTransfer(); }
 
 bool CAboutFeedback::OnInitDialog() {
-  suggestion_.CreateControl(GetHwnd(), kIdSuggestion, {0, 0, 200, 110}, plat::WS_VISIBLE);
+  suggestion_.CreateControl(GetHwnd(), kIdSuggestion, {0, 0, plat::ScaleForDpi(200), plat::ScaleForDpi(110)},
+                          plat::WS_VISIBLE);
   if (auto* status = GetItem<plat::StaticText>(kIdStatus)) status->SetTextColor(plat::Rgb(255, 0, 0));
   Relayout();
   if (!CreateSoftKeys({u"确定", 8265, nullptr}, {u"取消", 8272, nullptr})) return true;

@@ -8,7 +8,7 @@
 
 #include "online/CVelUpLoad.h"
 #include "platform/controls/PropertyPage.h"
-#include "ui/CVelCeEdit.h"
+#include "ui/controls/CVelCeEdit.h"
 
 class CAboutFeedback : public plat::PropertyPage, public CVelUpLoad {
  public:

@@ -2,7 +2,7 @@
 // Back and Delete change nothing; the caret, selection and copy still work.
 #pragma once
 
-#include "ui/CVelCeEdit.h"
+#include "ui/controls/CVelCeEdit.h"
 
 class CNotesBox : public CVelCeEdit {
  public:

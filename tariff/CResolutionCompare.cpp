@@ -10,9 +10,9 @@
 #include "platform/win/Screen.h"
 #include "tariff/PlanStore.h"
 #include "tariff/UnitCode.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
+#include "ui/controls/Gradient.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "platform/controls/Dialog.h"
 #include "tariff/PlanCompare.h"
-#include "ui/CVelCETitleBar.h"
-#include "ui/CVelSplitBar.h"
+#include "ui/controls/CVelCETitleBar.h"
+#include "ui/controls/CVelSplitBar.h"
 
 class CDataCenter;
 

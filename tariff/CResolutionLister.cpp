@@ -4,7 +4,7 @@
 #include "platform/win/Messages.h"
 #include "tariff/CResolutionSheet.h"
 #include "tariff/PlanStore.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tariff/CResolutionSheet.h"
 #include "tariff/PlanStore.h"
 #include "tariff/UnitCode.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

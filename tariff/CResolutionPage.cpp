@@ -11,9 +11,9 @@
 #include "platform/win/Window.h"
 #include "tariff/CResolutionSheet.h"
 #include "tariff/UnitCode.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogScroll.h"
-#include "ui/Gradient.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogScroll.h"
+#include "ui/controls/Gradient.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/controls/PropertyPage.h"
 #include "platform/win/MenuBar.h"
 #include "tariff/TariffPlan.h"
-#include "ui/AnchorLayout.h"
-#include "ui/CVelCETitleBar.h"
+#include "ui/layout/AnchorLayout.h"
+#include "ui/controls/CVelCETitleBar.h"
 
 class CResolutionSheet;
 

@@ -6,7 +6,7 @@
 #include "platform/win/Messages.h"
 #include "tariff/CResolutionSheet.h"
 #include "tariff/UnitCode.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tariff/CResolutionRules.h"
 #include "tariff/CResolutionSheet.h"
 #include "tariff/PlanStore.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/DialogTables.h"
 
 namespace {
 

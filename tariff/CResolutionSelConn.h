@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tariff/CResolutionPage.h"
-#include "ui/CVelCheckListBox.h"
+#include "ui/controls/CVelCheckListBox.h"
 
 constexpr int kIdResolutionConnections = 8451;
 

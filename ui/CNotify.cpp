@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/shell/TitleBarClient.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
@@ -49,7 +50,8 @@ void CNotify::SetPosition(int position) {
   plat::Hwnd bar = plat::GetParent(self);
   plat::Rect barRect, iconRect;
   if (!bar || !plat::GetWindowRect(bar, barRect) || !plat::GetWindowRect(self, iconRect)) return;
-  int freeWidth = barRect.Width() - iconRect.Width();
+  // Only the bar's free part: never over the notification icons or the clock.
+  int freeWidth = plat::shell::TitleBarFreeWidth(bar) - iconRect.Width();
   int slack = barRect.Height() - iconRect.Height();
   // A child moves in its parent's coordinates, so the offsets are taken
   // from the bar's own corner wherever the bar sits on the screen.

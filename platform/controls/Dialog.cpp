@@ -1,6 +1,7 @@
 #include "platform/controls/Dialog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/controls/Control.h"
@@ -11,6 +12,10 @@
 #include "platform/win/Window.h"
 
 namespace plat {
+
+namespace {
+std::atomic<void (*)(Hwnd, Hwnd)> g_focusMoved{nullptr};
+}  // namespace
 
 namespace {
 
@@ -147,8 +152,11 @@ Hwnd Dialog::NextFocus(bool forward) {
   }
   int next = cur < 0 ? (forward ? 0 : n - 1) : (cur + (forward ? 1 : n - 1)) % n;
   SetFocus(order[next]);
+  if (auto hook = g_focusMoved.load()) hook(GetHwnd(), order[next]);
   return order[next];
 }
+
+void Dialog::SetFocusMovedHook(void (*hook)(Hwnd, Hwnd)) { g_focusMoved = hook; }
 
 LResult Dialog::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {

@@ -72,6 +72,9 @@ class Dialog : public WindowObject {
   // Moves the focus as Tab (forward) or Up (backward) would, wrapping.
   // Returns the control that took it, 0 for none.
   Hwnd NextFocus(bool forward);
+  // Called with the dialog and the control after the keys moved the focus
+  // (a dialog that scrolls shows the control); one for all dialogs.
+  static void SetFocusMovedHook(void (*hook)(Hwnd dialog, Hwnd focus));
 
   LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
 

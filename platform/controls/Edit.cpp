@@ -60,6 +60,12 @@ LResult Edit::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam)
     }
     case WM_KEYUP:
       if (wParam == VK_SHIFT) shift_ = false;
+      if (wParam == VK_CONTROL) control_ = false;
+      break;
+    case WM_LBUTTONDOWN:
+      // The tap that brings the focus leaves the whole text selected, so a
+      // figure can be typed over at once; a later tap places the caret.
+      tapTookFocus_ = !HasFocus();
       break;
     case WM_CREATE: {
       // The creation text is the first content.
@@ -126,6 +132,10 @@ int Edit::OffsetAt(int x) {
 }
 
 void Edit::OnLButtonDown(Point pt, WParam) {
+  if (tapTookFocus_ && HasFocus()) {
+    tapTookFocus_ = false;
+    return;
+  }
   state_.MoveTo(static_cast<std::size_t>(OffsetAt(pt.x)), false);
   Redraw();
 }
@@ -136,16 +146,23 @@ bool Edit::OnKeyDown(std::uint32_t vk) {
     case VK_SHIFT:
       shift_ = true;
       return true;
+    case VK_CONTROL:
+      control_ = true;
+      return true;
+    case 'A':
+      if (!control_) return Control::OnKeyDown(vk);
+      state_.SetSel(0, -1);
+      break;
     case VK_LEFT:
       state_.MoveLeft(shift_);
       break;
     case VK_RIGHT:
       state_.MoveRight(shift_);
       break;
-    case 0x24:  // Home
+    case VK_HOME:
       state_.MoveHome(shift_);
       break;
-    case 0x23:  // End
+    case VK_END:
       state_.MoveEnd(shift_);
       break;
     case VK_BACK:
@@ -176,7 +193,7 @@ void Edit::OnSetFocus(Hwnd) {
 }
 
 void Edit::OnKillFocus(Hwnd) {
-  shift_ = false;
+  shift_ = control_ = false;
   state_.SetSel(-1, 0);
   Redraw();
   NotifyCommand(EN_KILLFOCUS);

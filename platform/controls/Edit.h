@@ -1,7 +1,8 @@
 // Single-line edit: text with a caret and a selection. Printable keys insert
 // (ES_NUMBER takes digits only), Back and Delete erase, Left/Right/Home/End
-// move, Shift with them selects. A tap places the caret. Every change by the
-// user or by SetText sends EN_CHANGE; focus changes send EN_SETFOCUS /
+// move, Shift with them selects, Control+A selects all. The tap that gives
+// the focus selects the whole text; a later tap places the caret. Every
+// change by the user or by SetText sends EN_CHANGE; focus changes send EN_SETFOCUS /
 // EN_KILLFOCUS. ES_READONLY shows the text, lets the caret and selection
 // move and refuses edits. The window text is the edit's text at all times.
 #pragma once
@@ -42,6 +43,8 @@ class Edit : public Control {
   int OffsetAt(int x);
   EditState state_;
   bool shift_ = false;
+  bool control_ = false;
+  bool tapTookFocus_ = false;  // the press being handled gave the focus
   int scroll_ = 0;  // pixels of text left of the view
 };
 

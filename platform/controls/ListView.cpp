@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win/Input.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Screen.h"
@@ -10,8 +11,57 @@ namespace plat {
 
 int ListView::HeaderHeight() const { return (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : ScaleForDpi(theme::kRowHeight + 2); }
 int ListView::RowHeight() const { return ScaleForDpi(theme::kRowHeight); }
-int ListView::GetCountPerPage() const {
-  return std::max(1, (ClientRect().Height() - HeaderHeight() - 2) / RowHeight());
+int ListView::GetCountPerPage() const { return std::max(1, RowArea().Height() / RowHeight()); }
+
+int ListView::ContentWidth() const {
+  int w = 0;
+  for (const Column& c : columns_) w += c.width;
+  return w;
+}
+
+// A bar takes room from the other direction, so each is decided knowing
+// whether the other is shown.
+ListView::BarsShown ListView::Bars() const {
+  Rect r = ClientRect();
+  int t = ScrollBarThickness();
+  int width = r.Width() - 2, height = r.Height() - 2 - HeaderHeight();
+  BarsShown b;
+  for (int pass = 0; pass < 2; ++pass) {
+    b.horizontal = ContentWidth() > width - (b.vertical ? t : 0);
+    b.vertical = GetItemCount() * RowHeight() > height - (b.horizontal ? t : 0);
+  }
+  return b;
+}
+
+Rect ListView::RowArea() const {
+  Rect r = ClientRect();
+  BarsShown b = Bars();
+  int t = ScrollBarThickness();
+  return {1, 1 + HeaderHeight(), std::max(1, r.right - 1 - (b.vertical ? t : 0)),
+          std::max(1 + HeaderHeight(), r.bottom - 1 - (b.horizontal ? t : 0))};
+}
+
+Rect ListView::VScrollRect() const {
+  if (!Bars().vertical) return {};
+  Rect a = RowArea();
+  return {a.right, 1, a.right + ScrollBarThickness(), a.bottom};
+}
+
+Rect ListView::HScrollRect() const {
+  if (!Bars().horizontal) return {};
+  Rect a = RowArea();
+  return {1, a.bottom, a.right, a.bottom + ScrollBarThickness()};
+}
+
+ScrollModel ListView::VModel() const { return {0, GetItemCount(), RowArea().Height() / RowHeight(), top_}; }
+ScrollModel ListView::HModel() const { return {0, ContentWidth(), RowArea().Width(), scrollX_}; }
+
+int ListView::Scroll(int dx, int rows) {
+  int before = top_;
+  top_ = VModel().Clamp(top_ + rows);
+  scrollX_ = HModel().Clamp(scrollX_ + dx);
+  Redraw();
+  return top_ - before;
 }
 bool ListView::WantsFocus() const { return CanFocus(); }
 
@@ -178,11 +228,13 @@ bool ListView::EnsureVisible(int item) {
   int page = GetCountPerPage();
   if (item < top_) top_ = item;
   else if (item >= top_ + page) top_ = item - page + 1;
+  top_ = VModel().Clamp(top_);
   Redraw();
   return true;
 }
 
 int ListView::HitTest(Point client) const {
+  if (!RowArea().Contains(client)) return -1;
   int y = client.y - HeaderHeight() - 1;
   if (y < 0) return -1;
   int i = top_ + y / RowHeight();
@@ -192,67 +244,144 @@ int ListView::HitTest(Point client) const {
 bool ListView::GetItemRect(int item, Rect& out) const {
   if (item < top_ || item >= GetItemCount()) return false;
   int y = HeaderHeight() + 1 + (item - top_) * RowHeight();
-  out = {1, y, ClientRect().right - 1, y + RowHeight()};
+  out = {1, y, RowArea().right, y + RowHeight()};
   return true;
 }
 
-void ListView::OnSize(int, int) { Redraw(); }
+void ListView::OnSize(int, int) {
+  top_ = VModel().Clamp(top_);
+  scrollX_ = HModel().Clamp(scrollX_);
+  Redraw();
+}
+
+std::uint32_t ListView::AlignOf(int format) {
+  return format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+}
+
+bool ListView::ShowsSelection() const { return HasFocus() || (GetStyle() & LVS_SHOWSELALWAYS); }
+
+void ListView::DrawItem(Painter& p, int item, const Rect& rowRect) {
+  constexpr std::uint32_t kCell = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+  const Row& row = rows_[item];
+  bool full = (exStyle_ & LVS_EX_FULLROWSELECT) != 0;
+  bool sel = (row.state & LVIS_SELECTED) && ShowsSelection();
+  int pad = ScaleForDpi(3);
+  int x = rowRect.left, y = rowRect.top, h = rowRect.Height();
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    int w = columns_[c].width;
+    Rect cell{x, y, x + w, y + h};
+    bool hi = sel && (full || c == 0);
+    if (hi) p.FillRect(cell, theme::kHighlight);
+    p.SetTextColor(hi ? theme::kHighlightText : IsEnabled() ? theme::kText : theme::kGrayText);
+    std::u16string text = c < static_cast<int>(row.cells.size()) ? row.cells[c] : std::u16string();
+    p.DrawText(text, Rect{x + pad, y, x + w - pad, y + h}, kCell | AlignOf(columns_[c].format));
+    x += w;
+  }
+}
 
 void ListView::OnPaint(Painter& p, const Rect&) {
   Rect r = ClientRect();
   p.FillRect(r, theme::kWindow);
   DrawFrame(p, r, HasFocus());
-  p.SetClip({1, 1, r.right - 1, r.bottom - 1});
+  Rect area = RowArea();
+  p.SetClip({1, 1, area.right, area.bottom});
   p.SetBkMode(TRANSPARENT);
   int hh = HeaderHeight();
-  constexpr std::uint32_t kCell = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-  auto align = [](int format) {
-    return format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-  };
   int pad = ScaleForDpi(3);
+  int left = 1 - scrollX_;
   if (hh) {
-    p.FillRect({1, 1, r.right - 1, 1 + hh}, theme::kFace);
-    int x = 1;
+    p.FillRect({1, 1, area.right, 1 + hh}, theme::kFace);
+    int x = left;
     for (const Column& c : columns_) {
       p.SetTextColor(theme::kText);
-      p.DrawText(c.text, Rect{x + pad, 1, x + c.width - pad, 1 + hh}, kCell | align(c.format));
+      p.DrawText(c.text, Rect{x + pad, 1, x + c.width - pad, 1 + hh},
+                 DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | AlignOf(c.format));
       p.Line(x + c.width - 1, 1, x + c.width - 1, hh, theme::kFrame);
       x += c.width;
     }
-    p.Line(1, hh, r.right - 1, hh, theme::kFrame);
+    p.Line(1, hh, area.right, hh, theme::kFrame);
   }
-  bool full = (exStyle_ & LVS_EX_FULLROWSELECT) != 0;
-  bool showSel = HasFocus() || (GetStyle() & LVS_SHOWSELALWAYS);
+  p.SetClip(area);
   int h = RowHeight();
-  int y = hh + 1;
-  for (int i = top_; i < GetItemCount() && y < r.bottom; ++i, y += h) {
-    const Row& row = rows_[i];
-    bool sel = (row.state & LVIS_SELECTED) && showSel;
-    int x = 1;
-    for (int c = 0; c < GetColumnCount(); ++c) {
-      int w = columns_[c].width;
-      Rect cell{x, y, x + w, y + h};
-      bool hi = sel && (full || c == 0);
-      if (hi) p.FillRect(cell, theme::kHighlight);
-      p.SetTextColor(hi ? theme::kHighlightText : IsEnabled() ? theme::kText : theme::kGrayText);
-      std::u16string text = c < static_cast<int>(row.cells.size()) ? row.cells[c] : std::u16string();
-      p.DrawText(text, Rect{x + pad, y, x + w - pad, y + h}, kCell | align(columns_[c].format));
-      x += w;
-    }
-    if (exStyle_ & LVS_EX_GRIDLINES) p.Line(1, y + h - 1, r.right - 1, y + h - 1, theme::kGrid);
+  int width = std::max(ContentWidth(), area.right - left);
+  int y = area.top;
+  for (int i = top_; i < GetItemCount() && y < area.bottom; ++i, y += h) {
+    DrawItem(p, i, Rect{left, y, left + width, y + h});
+    if (exStyle_ & LVS_EX_GRIDLINES) p.Line(1, y + h - 1, area.right, y + h - 1, theme::kGrid);
   }
   if (exStyle_ & LVS_EX_GRIDLINES) {
-    int x = 1;
+    int x = left;
     for (const Column& c : columns_) {
       x += c.width;
-      p.Line(x - 1, hh + 1, x - 1, r.bottom - 1, theme::kGrid);
+      p.Line(x - 1, area.top, x - 1, area.bottom, theme::kGrid);
     }
+  }
+  p.SetClip(r);
+  if (Rect v = VScrollRect(); !v.IsEmpty()) PaintScrollBar(p, v, true, VModel());
+  if (Rect hz = HScrollRect(); !hz.IsEmpty()) {
+    PaintScrollBar(p, hz, false, HModel());
+    if (Bars().vertical) p.FillRect({hz.right, hz.top, hz.right + ScrollBarThickness(), hz.bottom}, theme::kFace);
+  }
+}
+
+bool ListView::PressBar(Point pt) {
+  Rect v = VScrollRect(), hz = HScrollRect();
+  if (!v.IsEmpty() && v.Contains(pt)) {
+    ScrollModel m = VModel();
+    int off = pt.y - v.top;
+    switch (ScrollPartAt(m, v.Height(), off)) {
+      case ScrollPart::kBefore: Scroll(0, -std::max(1, m.page)); break;
+      case ScrollPart::kAfter: Scroll(0, std::max(1, m.page)); break;
+      case ScrollPart::kThumb:
+        vDrag_.Press(m, v.Height(), off);
+        SetCapture(GetHwnd());
+        break;
+      default: break;
+    }
+    return true;
+  }
+  if (!hz.IsEmpty() && hz.Contains(pt)) {
+    ScrollModel m = HModel();
+    int off = pt.x - hz.left;
+    switch (ScrollPartAt(m, hz.Width(), off)) {
+      case ScrollPart::kBefore: Scroll(-std::max(1, m.page - RowHeight()), 0); break;
+      case ScrollPart::kAfter: Scroll(std::max(1, m.page - RowHeight()), 0); break;
+      case ScrollPart::kThumb:
+        hDrag_.Press(m, hz.Width(), off);
+        SetCapture(GetHwnd());
+        break;
+      default: break;
+    }
+    return true;
+  }
+  // The corner between the bars.
+  return !v.IsEmpty() && !hz.IsEmpty() && pt.x >= v.left && pt.y >= hz.top;
+}
+
+void ListView::OnMouseMove(Point pt, WParam) {
+  if (vDrag_.Active()) {
+    Rect v = VScrollRect();
+    top_ = vDrag_.Move(VModel(), v.Height(), pt.y - v.top);
+    Redraw();
+  } else if (hDrag_.Active()) {
+    Rect hz = HScrollRect();
+    scrollX_ = hDrag_.Move(HModel(), hz.Width(), pt.x - hz.left);
+    Redraw();
+  }
+}
+
+void ListView::OnLButtonUp(Point, WParam) {
+  if (vDrag_.Active() || hDrag_.Active()) {
+    vDrag_.Release();
+    hDrag_.Release();
+    ReleaseCapture();
   }
 }
 
 void ListView::OnLButtonDown(Point pt, WParam) {
+  if (PressBar(pt)) return;
   if (HeaderHeight() && pt.y < HeaderHeight()) {
-    int x = 1;
+    int x = 1 - scrollX_;
     for (int c = 0; c < GetColumnCount(); ++c) {
       x += columns_[c].width;
       if (pt.x < x) {
@@ -280,6 +409,34 @@ bool ListView::OnKeyDown(std::uint32_t vk) {
       int next = focus_ < 0 ? 0 : focus_ + (vk == VK_UP ? -1 : 1);
       if (n == 0 || next < 0 || next >= n) return Control::OnKeyDown(vk);
       SelectOnly(next, true);
+      return true;
+    }
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: {
+      if (n == 0) return true;
+      int page = GetCountPerPage();
+      int from = focus_ < 0 ? 0 : focus_;
+      int next = vk == VK_HOME ? 0 : vk == VK_END ? n - 1 : from + (vk == VK_NEXT ? page - 1 : 1 - page);
+      SelectOnly(std::clamp(next, 0, n - 1), true);
+      return true;
+    }
+    case VK_LEFT:
+    case VK_RIGHT: {
+      // A column at a time: to the start of the column before or after the
+      // one at the left edge.
+      if (!Bars().horizontal) return true;
+      int x = 0, target = vk == VK_RIGHT ? HModel().Last() : 0;
+      for (const Column& c : columns_) {
+        if (vk == VK_RIGHT && x > scrollX_) {
+          target = x;
+          break;
+        }
+        if (vk == VK_LEFT && x < scrollX_) target = x;
+        x += c.width;
+      }
+      Scroll(target - scrollX_, 0);
       return true;
     }
     case VK_RETURN: {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/controls/Control.h"
+#include "platform/controls/ScrollBar.h"
 
 namespace plat {
 
@@ -54,14 +55,37 @@ class ListView : public Control {
   int HitTest(Point client) const;
   // The row's rectangle in client coordinates.
   bool GetItemRect(int item, Rect& out) const;
+  // Scrolls by whole rows and by pixels sideways, within the content;
+  // returns the rows actually scrolled.
+  int Scroll(int dx, int rows);
+  // Pixels of the columns scrolled off to the left.
+  int GetScrollX() const { return scrollX_; }
+  bool HasVScroll() const { return Bars().vertical; }
+  bool HasHScroll() const { return Bars().horizontal; }
+  // The bars' tracks in client coordinates (empty without the bar).
+  Rect VScrollRect() const;
+  Rect HScrollRect() const;
 
  protected:
   std::u16string_view ClassName() const override { return u"SysListView32"; }
   bool WantsFocus() const override;
   void OnPaint(Painter& p, const Rect& invalid) override;
   void OnLButtonDown(Point pt, WParam keys) override;
+  void OnMouseMove(Point pt, WParam keys) override;
+  void OnLButtonUp(Point pt, WParam keys) override;
   bool OnKeyDown(std::uint32_t vk) override;
   void OnSize(int cx, int cy) override;
+  // Draws one row in `row` (client coordinates, as wide as all columns and
+  // already shifted by the sideways scroll); subclasses draw their own.
+  virtual void DrawItem(Painter& p, int item, const Rect& row);
+  // Column geometry for subclasses that draw rows.
+  int ColumnFormat(int index) const { return columns_[index].format; }
+  static std::uint32_t AlignOf(int format);
+  bool ShowsSelection() const;
+  // Where the rows are drawn: inside the frame, below the header, beside the bars.
+  Rect RowArea() const;
+  int HeaderHeight() const;
+  int RowHeight() const;
 
  private:
   struct Column {
@@ -74,8 +98,15 @@ class ListView : public Control {
     LParam data = 0;
     std::uint32_t state = 0;
   };
-  int HeaderHeight() const;
-  int RowHeight() const;
+  struct BarsShown {
+    bool vertical = false, horizontal = false;
+  };
+  BarsShown Bars() const;
+  int ContentWidth() const;
+  ScrollModel VModel() const;
+  ScrollModel HModel() const;
+  // A press on a bar: pages or takes the thumb; true when it was on one.
+  bool PressBar(Point pt);
   // Selects one row only (the user's way); notifies. False when vetoed.
   bool SelectOnly(int item, bool byUser);
   bool ChangeState(int item, std::uint32_t state, std::uint32_t mask, bool byUser);
@@ -87,6 +118,8 @@ class ListView : public Control {
   int focus_ = -1;
   int top_ = 0;
   int lastTapped_ = -1;
+  int scrollX_ = 0;
+  ScrollDrag vDrag_, hDrag_;
 };
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/controls/StaticText.h"
 
+#include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
 namespace plat {
@@ -31,6 +32,20 @@ void StaticText::OnPaint(Painter& p, const Rect&) {
   p.SetBkMode(TRANSPARENT);
   p.SetTextColor(IsEnabled() ? textColor_ : theme::kGrayText);
   p.DrawText(GetText(), r, format);
+  if (HasFocus()) p.FrameRect(r, theme::kHighlight);
+}
+
+bool StaticText::WantsFocus() const {
+  std::uint32_t style = GetStyle();
+  return CanFocus() && (style & SS_NOTIFY) && (style & WS_TABSTOP);
+}
+
+bool StaticText::OnKeyDown(std::uint32_t vk) {
+  if ((vk == VK_RETURN || vk == VK_SPACE) && WantsFocus()) {
+    NotifyCommand(STN_CLICKED);
+    return true;
+  }
+  return Control::OnKeyDown(vk);
 }
 
 void StaticText::OnLButtonUp(Point pt, WParam) {

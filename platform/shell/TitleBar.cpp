@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/base/Text.h"
+#include "platform/shell/TitleBarClient.h"
 #include "platform/shell/Tray.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
@@ -75,14 +76,17 @@ bool TitleBar::Create(int width, int height) {
   WndClass wc;
   if (!GetClassInfo(u"HHTaskBar", wc)) RegisterClass(WndClass{u"HHTaskBar", DefWindowProc, nullptr, kBarColor});
   if (!GetClassInfo(u"TrayIcon", wc)) RegisterClass(WndClass{u"TrayIcon", DefWindowProc, nullptr, kBarColor});
-  return WindowObject::Create(0, u"HHTaskBar", u"", WS_VISIBLE, {0, 0, width, height}, 0, 0);
+  return WindowObject::Create(0, u"HHTaskBar", caption_, WS_VISIBLE, {0, 0, width, height}, 0, 0);
 }
 
 bool TitleBar::OnCreate(const CreateStruct&) {
   requestMessage_ = RegisterWindowMessage(tray::kRequestMessage);
   SetTimer(GetHwnd(), kClockTimer, 1000);
+  Layout();
   return true;
 }
+
+void TitleBar::OnSize(int, int) { Layout(); }
 
 int TitleBar::ClockWidth() {
   MemorySurface probe(1, 1);
@@ -98,14 +102,52 @@ void TitleBar::OnPaint(Painter& p, const Rect&) {
   Font f = GetSystemFont();
   f.weight = 700;
   p.SelectFont(f);
-  p.DrawText(u"今日", Rect{ScaleForDpi(6), 0, r.right / 2, r.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  int captionRight = std::max(ScaleForDpi(6), (freeRight_ > 0 ? freeRight_ : r.right) - ScaleForDpi(4));
+  p.DrawText(caption_, Rect{ScaleForDpi(6), 0, captionRight, r.bottom},
+             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   shownClock_ = ClockText();
   p.DrawText(shownClock_, Rect{r.right - ClockWidth(), 0, r.right - ScaleForDpi(4), r.bottom},
              DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
 }
 
+void TitleBar::UpdateCaption() {
+  // The top-level window holding the keyboard: the shell's own windows (the
+  // bar, the Today screen) are the Today screen; a window without a caption
+  // (an open menu) leaves the caption as it was.
+  Display* dpy = x11::Dpy();
+  if (!dpy) return;
+  std::u16string caption = caption_;
+  {
+    x11::ErrorTrap trap;
+    ::Window focus = 0, root = 0, parent = 0, *children = nullptr;
+    int revert = 0;
+    unsigned count = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    ::Window top = focus;
+    while (top > PointerRoot && top != x11::Root() && XQueryTree(dpy, top, &root, &parent, &children, &count)) {
+      if (children) XFree(children);
+      children = nullptr;
+      if (parent == root) break;
+      top = parent;
+    }
+    if (top <= PointerRoot || top == x11::Root() || trap.Failed()) {
+      caption = u"今日";
+    } else {
+      std::u16string cls = GetClassName(static_cast<Hwnd>(top));
+      if (cls == u"DesktopExplorerWindow" || cls == u"HHTaskBar") caption = u"今日";
+      else if (std::u16string text = GetWindowText(static_cast<Hwnd>(top)); !text.empty()) caption = text;
+    }
+  }
+  if (caption != caption_) {
+    caption_ = caption;
+    SetWindowText(GetHwnd(), caption_);  // other programs read it there
+    InvalidateRect(GetHwnd(), nullptr, false);
+  }
+}
+
 void TitleBar::OnTimer(std::uintptr_t id) {
   if (id != kClockTimer) return;
+  UpdateCaption();
   if (ClockText() != shownClock_) InvalidateRect(GetHwnd(), nullptr, false);
   // Icons of windows that are gone leave with them.
   std::size_t before = icons_.size();
@@ -187,6 +229,10 @@ void TitleBar::Layout() {
       MoveWindow(icon.window->GetHwnd(), x, 0, size, size, true);
     }
   }
+  // What is left of the icons is free for a program's icon.
+  freeRight_ = std::max(0, x);
+  long free = freeRight_;
+  x11::SetCardinalProperty(GetHwnd(), kTitleFreeProperty, &free, 1);
   InvalidateRect(GetHwnd(), nullptr, false);
 }
 

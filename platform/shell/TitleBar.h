@@ -1,6 +1,8 @@
-// The shell's title bar (class "HHTaskBar"): a clock at the right and the
-// notification icons left of it, each icon a child window of class
-// "TrayIcon" titled with its tip, so X tools can find and tap it.
+// The shell's title bar (class "HHTaskBar"): the caption of the active
+// window at the left ("今日" over the Today screen), a clock at the right and
+// the notification icons left of it, each icon a child window of class
+// "TrayIcon" titled with its tip, so X tools can find and tap it. The part
+// left of the icons is free for a program's icon; the bar says where it ends.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,9 @@ class TitleBar : public WindowObject {
   ~TitleBar() override;
   bool Create(int width, int height);
   std::size_t IconCount() const { return icons_.size(); }
+  const std::u16string& Caption() const { return caption_; }
+  // Looks at the active window again (the clock's timer does it each second).
+  void UpdateCaption();
 
   LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
 
@@ -29,6 +34,7 @@ class TitleBar : public WindowObject {
   void OnPaint(Painter& p, const Rect& invalid) override;
   bool OnEraseBackground(Painter&) override { return true; }
   void OnTimer(std::uintptr_t id) override;
+  void OnSize(int cx, int cy) override;
 
  private:
   struct Icon {
@@ -46,6 +52,8 @@ class TitleBar : public WindowObject {
   std::vector<Icon> icons_;
   std::uint32_t requestMessage_ = 0;
   std::u16string shownClock_;
+  std::u16string caption_ = u"今日";
+  int freeRight_ = 0;
 };
 
 }  // namespace plat::shell

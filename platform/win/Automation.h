@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/Types.h"
@@ -15,7 +16,11 @@ std::vector<Hwnd> GetChildWindows(Hwnd hwnd);
 bool SendTap(Point screen, std::uint32_t pressMs = 0);
 bool SendPress(Point screen);
 bool SendRelease(Point screen);
-// Press and release of a key by its virtual key code (VK_TAB, VK_DOWN, ...).
-bool SendKey(std::uint32_t vk);
+// Press and release of a key by its virtual key code (VK_TAB, VK_DOWN, ...),
+// optionally with Shift or Control held.
+bool SendKey(std::uint32_t vk, bool shift = false, bool control = false);
+// Types ASCII text key by key as a keyboard would, Shift included; false for
+// a character the keyboard has no key for.
+bool SendText(std::u16string_view text);
 
 }  // namespace plat

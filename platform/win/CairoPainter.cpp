@@ -27,10 +27,16 @@ cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
 }
 
 // Removes '&' prefixes: "&&" is one '&', "&x" is x.
-std::u16string StripPrefixes(std::u16string_view text) {
+// The text without its "&" marks ("&&" is a plain "&"); `mnemonic` gets the
+// index in the result of the letter a single "&" marks, or npos.
+std::u16string StripPrefixes(std::u16string_view text, std::size_t& mnemonic) {
   std::u16string out;
+  mnemonic = std::u16string::npos;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != u'&' && mnemonic == std::u16string::npos) mnemonic = out.size();
+    }
     out += text[i];
   }
   return out;
@@ -160,15 +166,24 @@ PangoLayout* Painter::Layout(std::u16string_view text, std::uint32_t format, int
   pango_layout_set_font_description(layout_, desc);
   pango_font_description_free(desc);
 
-  std::u16string shown = (format & DT_NOPREFIX) ? std::u16string(text) : StripPrefixes(text);
+  std::size_t mnemonic = std::u16string::npos;
+  std::u16string shown = (format & DT_NOPREFIX) ? std::u16string(text) : StripPrefixes(text, mnemonic);
+  // One line stays one line: every line and paragraph break is a space.
   if (format & DT_SINGLELINE)
     for (auto& c : shown)
-      if (c == u'\r' || c == u'\n') c = u' ';
+      if (c == u'\r' || c == u'\n' || c == u'\u2028' || c == u'\u2029') c = u' ';
   std::string utf8 = WideToUtf8(shown);
   pango_layout_set_text(layout_, utf8.c_str(), static_cast<int>(utf8.size()));
 
   PangoAttrList* attrs = pango_attr_list_new();
   if (font_.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (mnemonic != std::u16string::npos && !font_.underline) {
+    // The letter a "&" marks is underlined.
+    PangoAttribute* mark = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    mark->start_index = static_cast<guint>(WideToUtf8(std::u16string_view(shown).substr(0, mnemonic)).size());
+    mark->end_index = static_cast<guint>(WideToUtf8(std::u16string_view(shown).substr(0, mnemonic + 1)).size());
+    pango_attr_list_insert(attrs, mark);
+  }
   pango_layout_set_attributes(layout_, attrs);
   pango_attr_list_unref(attrs);
 

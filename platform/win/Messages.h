@@ -92,14 +92,34 @@ constexpr std::uint32_t VK_BACK = 0x08;
 constexpr std::uint32_t VK_TAB = 0x09;
 constexpr std::uint32_t VK_RETURN = 0x0D;
 constexpr std::uint32_t VK_SHIFT = 0x10;
+constexpr std::uint32_t VK_CONTROL = 0x11;
 constexpr std::uint32_t VK_ESCAPE = 0x1B;
 constexpr std::uint32_t VK_SPACE = 0x20;
+constexpr std::uint32_t VK_PRIOR = 0x21;  // Page Up
+constexpr std::uint32_t VK_NEXT = 0x22;   // Page Down
+constexpr std::uint32_t VK_END = 0x23;
+constexpr std::uint32_t VK_HOME = 0x24;
 constexpr std::uint32_t VK_LEFT = 0x25;
 constexpr std::uint32_t VK_UP = 0x26;
 constexpr std::uint32_t VK_RIGHT = 0x27;
 constexpr std::uint32_t VK_DOWN = 0x28;
+constexpr std::uint32_t VK_INSERT = 0x2D;
 constexpr std::uint32_t VK_DELETE = 0x2E;
 constexpr std::uint32_t VK_F1 = 0x70;  // left soft key
 constexpr std::uint32_t VK_F2 = 0x71;  // right soft key
+// Punctuation key caps of the usual keyboard, and a key that brings only a
+// character (typed through an input method).
+constexpr std::uint32_t VK_OEM_1 = 0xBA;       // ; :
+constexpr std::uint32_t VK_OEM_PLUS = 0xBB;    // = +
+constexpr std::uint32_t VK_OEM_COMMA = 0xBC;   // , <
+constexpr std::uint32_t VK_OEM_MINUS = 0xBD;   // - _
+constexpr std::uint32_t VK_OEM_PERIOD = 0xBE;  // . >
+constexpr std::uint32_t VK_OEM_2 = 0xBF;       // / ?
+constexpr std::uint32_t VK_OEM_3 = 0xC0;       // ` ~
+constexpr std::uint32_t VK_OEM_4 = 0xDB;       // [ {
+constexpr std::uint32_t VK_OEM_5 = 0xDC;       // \ |
+constexpr std::uint32_t VK_OEM_6 = 0xDD;       // ] }
+constexpr std::uint32_t VK_OEM_7 = 0xDE;       // ' "
+constexpr std::uint32_t VK_PACKET = 0xE7;
 
 }  // namespace plat

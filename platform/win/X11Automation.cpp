@@ -1,3 +1,4 @@
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -51,6 +52,12 @@ KeySym KeySymOf(std::uint32_t vk) {
     case VK_SPACE: return XK_space;
     case VK_F1: return XK_F1;
     case VK_F2: return XK_F2;
+    case VK_HOME: return XK_Home;
+    case VK_END: return XK_End;
+    case VK_PRIOR: return XK_Prior;
+    case VK_NEXT: return XK_Next;
+    case VK_SHIFT: return XK_Shift_L;
+    case VK_CONTROL: return XK_Control_L;
     default: break;
   }
   if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
@@ -69,15 +76,42 @@ bool SendTap(Point screen, std::uint32_t pressMs) {
   return SendRelease(screen);
 }
 
-bool SendKey(std::uint32_t vk) {
+bool SendKey(std::uint32_t vk, bool shift, bool control) {
   Display* dpy = x11::Dpy();
   if (!dpy) return false;
   x11::XLock lock;
   KeySym sym = KeySymOf(vk);
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
   if (!code) return false;
+  KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), controlCode = XKeysymToKeycode(dpy, XK_Control_L);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+  if (control) XTestFakeKeyEvent(dpy, controlCode, True, CurrentTime);
   XTestFakeKeyEvent(dpy, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(dpy, controlCode, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+  XSync(dpy, False);
+  return true;
+}
+
+bool SendText(std::u16string_view text) {
+  Display* dpy = x11::Dpy();
+  if (!dpy) return false;
+  x11::XLock lock;
+  KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L);
+  for (char16_t c : text) {
+    // ASCII characters are their own keysyms; the key cap that carries one
+    // on its shifted level is pressed with Shift.
+    if (c < 0x20 || c > 0x7E) return false;
+    KeySym sym = c;
+    KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (!code) return false;
+    bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != sym;
+    if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+  }
   XSync(dpy, False);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/win/Input.h"
+#include "platform/win/KeyMap.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -22,55 +23,6 @@ namespace {
 
 std::atomic<Hwnd> g_capture{0};
 std::atomic<x11::EventRouter> g_extraRouter{nullptr};
-
-std::uint32_t VirtualKey(KeySym sym) {
-  switch (sym) {
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-      return VK_TAB;
-    case XK_Return:
-    case XK_KP_Enter:
-      return VK_RETURN;
-    case XK_Escape:
-      return VK_ESCAPE;
-    case XK_BackSpace:
-      return VK_BACK;
-    case XK_Delete:
-      return VK_DELETE;
-    case XK_Up:
-      return VK_UP;
-    case XK_Down:
-      return VK_DOWN;
-    case XK_Left:
-      return VK_LEFT;
-    case XK_Right:
-      return VK_RIGHT;
-    case XK_F1:
-      return VK_F1;
-    case XK_F2:
-      return VK_F2;
-    case XK_space:
-      return VK_SPACE;
-    case XK_Shift_L:
-    case XK_Shift_R:
-      return VK_SHIFT;
-    default:
-      break;
-  }
-  if (sym >= XK_a && sym <= XK_z) return static_cast<std::uint32_t>('A' + (sym - XK_a));
-  if (sym >= XK_A && sym <= XK_Z) return static_cast<std::uint32_t>('A' + (sym - XK_A));
-  if (sym >= XK_0 && sym <= XK_9) return static_cast<std::uint32_t>('0' + (sym - XK_0));
-  return static_cast<std::uint32_t>(sym & 0xFF);
-}
-
-char16_t CharOf(KeySym sym) {
-  if (sym >= 0x20 && sym <= 0x7E) return static_cast<char16_t>(sym);
-  if (sym >= 0xA0 && sym <= 0xFF) return static_cast<char16_t>(sym);
-  if ((sym & 0xFF000000) == 0x01000000 && (sym & 0xFFFFFF) <= 0xFFFF) return static_cast<char16_t>(sym & 0xFFFF);
-  if (sym == XK_Return || sym == XK_KP_Enter) return u'\r';
-  if (sym == XK_BackSpace) return u'\b';
-  return 0;
-}
 
 // Private messages the program declared as carrying addresses, one bit per
 // message number.
@@ -204,8 +156,10 @@ void Route(XEvent& ev) {
       // lParam: repeat count 1; the character for TranslateMessage rides in
       // the upper half, which never crosses a process.
       LParam l = 1;
-      if (message == WM_KEYDOWN) l |= static_cast<LParam>(static_cast<std::uint64_t>(CharOf(sym)) << 32);
-      Queue(t, Msg{target, message, VirtualKey(sym), l, static_cast<std::uint32_t>(ev.xkey.time), {}});
+      // With Control held a letter is a command (Control+A), not text.
+      char16_t typed = (ev.xkey.state & ControlMask) ? 0 : CharOfSym(sym);
+      if (message == WM_KEYDOWN) l |= static_cast<LParam>(static_cast<std::uint64_t>(typed) << 32);
+      Queue(t, Msg{target, message, VirtualKeyOfSym(sym), l, static_cast<std::uint32_t>(ev.xkey.time), {}});
       break;
     }
     case DestroyNotify:

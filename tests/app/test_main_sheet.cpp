@@ -31,7 +31,7 @@
 #include "tariff/PlanStore.h"
 #include "tests/app/AppTest.h"
 #include "tests/platform/win/DisplayTest.h"
-#include "ui/ListRows.h"
+#include "ui/controls/ListRows.h"
 
 using namespace plat;
 using wintest::PumpUntil;

@@ -3,7 +3,9 @@
 // the dialogs themselves).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "history/CBrowseFolderDlg.h"
 #include "history/CTimeRangeDlg.h"
@@ -105,6 +107,16 @@ TEST_F(ChoosersTest, SubFoldersLeaveFilesOut) {
   File::Open(u"\\My Documents\\note.txt", "wb");
   EXPECT_EQ(CBrowseFolderDlg::SubFolders(u"\\My Documents"), (std::vector<std::u16string>{u"A", u"B"}));
   EXPECT_TRUE(CBrowseFolderDlg::SubFolders(u"\\Nowhere").empty());
+}
+
+TEST_F(ChoosersTest, SubFoldersLeaveHiddenFoldersAndSecondSpellingsOut) {
+  for (const char* name : {"Windows", "windows", ".net", "Temp"})
+    std::filesystem::create_directories(std::filesystem::path(root_) / name);
+  std::vector<std::u16string> names = CBrowseFolderDlg::SubFolders(u"\\");
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Windows"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"windows"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u".net"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Temp"), 1);
 }
 
 TEST_F(ChoosersTest, FolderTreeListsChildrenWhenOpenedAndOkGivesThePath) {

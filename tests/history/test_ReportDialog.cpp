@@ -13,6 +13,7 @@
 #include "history/CReportExport.h"
 #include "history/CReportMenu.h"
 #include "platform/controls/ListView.h"
+#include "platform/win/Automation.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
@@ -20,6 +21,7 @@
 #include "platform/win/Window.h"
 #include "tests/history/ReportFixture.h"
 #include "tests/platform/win/DisplayTest.h"
+#include "ui/controls/CVelListCtrl.h"
 
 using namespace reporttest;
 using namespace plat;
@@ -286,6 +288,68 @@ TEST_F(ReportDialogTest, WithoutAModelTheListIsEmptyAndTheTitleSet) {
   Run(dlg, [&](TestReport& d) { title = GetWindowText(d.GetHwnd()); });
   EXPECT_TRUE(dlg.Rows().empty());
   EXPECT_EQ(U8(title), U8(u"明细: cmnet (当月)"));
+}
+
+// Whether the list shows its last row and the whole of its last column.
+bool ShowsLastRow(const ListView& l) { return l.GetTopIndex() + l.GetCountPerPage() >= l.GetItemCount(); }
+bool ShowsLastColumn(const ListView& l) {
+  int content = 0;
+  for (int c = 0; c < l.GetColumnCount(); ++c) content += l.GetColumnWidth(c);
+  return l.GetScrollX() + l.HScrollRect().Width() >= content;
+}
+
+TEST_F(ReportDialogTest, AllRowsAndColumnsAreReachedByKeysAndByTheBars) {
+  for (int k = 0; k < 30; ++k) Commit(u"cmnet", Rec(monthStart_ + 3600 * k, 1000u * k, 500u, 60u));
+  TestReport dlg(model_.get());
+  dlg.SetSubject(kReportConnection, u"cmnet");
+  bool custom = false, barsShown = false, byKeysRow = false, byKeysColumn = false, backAtStart = false;
+  bool byBarRow = false, byBarColumn = false, pagedByTap = false;
+  Run(dlg, [&](TestReport& d) {
+    auto* list = d.GetItem<ListView>(CDetailDlg::kList);
+    custom = dynamic_cast<CVelListCtrl*>(list) != nullptr;
+    ASSERT_EQ(list->GetItemCount(), 30);
+    barsShown = list->HasVScroll() && list->HasHScroll();
+    auto settle = [] { wintest::PumpUntil([] { return false; }, 120); };
+    // By keys.
+    SetFocus(list->GetHwnd());
+    settle();
+    SendKey(VK_END);
+    for (int k = 0; k < 6; ++k) SendKey(VK_RIGHT);
+    settle();
+    byKeysRow = ShowsLastRow(*list) && list->GetItemState(29, LVIS_SELECTED);
+    byKeysColumn = ShowsLastColumn(*list);
+    SendKey(VK_HOME);
+    for (int k = 0; k < 6; ++k) SendKey(VK_LEFT);
+    settle();
+    backAtStart = list->GetTopIndex() == 0 && list->GetScrollX() == 0;
+    // By the bars: a tap below the vertical thumb pages; dragging the thumbs
+    // to the far ends shows the last row and column.
+    auto screen = [&](Point p) {
+      ClientToScreen(list->GetHwnd(), p);
+      return p;
+    };
+    Rect v = list->VScrollRect(), h = list->HScrollRect();
+    SendTap(screen({(v.left + v.right) / 2, v.bottom - 3}));
+    settle();
+    pagedByTap = list->GetTopIndex() == list->GetCountPerPage();
+    SendKey(VK_HOME);
+    settle();
+    SendPress(screen({(v.left + v.right) / 2, v.top + 3}));
+    SendRelease(screen({(v.left + v.right) / 2, v.bottom + 40}));
+    SendPress(screen({h.left + 3, (h.top + h.bottom) / 2}));
+    SendRelease(screen({h.right + 40, (h.top + h.bottom) / 2}));
+    settle();
+    byBarRow = ShowsLastRow(*list);
+    byBarColumn = ShowsLastColumn(*list);
+  });
+  EXPECT_TRUE(custom);
+  EXPECT_TRUE(barsShown);
+  EXPECT_TRUE(byKeysRow);
+  EXPECT_TRUE(byKeysColumn);
+  EXPECT_TRUE(backAtStart);
+  EXPECT_TRUE(pagedByTap);
+  EXPECT_TRUE(byBarRow);
+  EXPECT_TRUE(byBarColumn);
 }
 
 TEST_F(ReportDialogTest, ScreenPictureOfADayReport) {

@@ -10,6 +10,11 @@
 #include "online/ServerSettings.h"
 #include "platform/base/Format.h"
 #include "platform/controls/PropertySheet.h"
+#include "platform/win/Automation.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screenshot.h"
+#include "platform/win/WindowObject.h"
+#include "ui/controls/CVelCeEdit.h"
 #include "platform/win/Window.h"
 #include "platform/net/InternetSettings.h"
 #include "tests/online/OnlineFixture.h"
@@ -76,6 +81,73 @@ TEST_F(AboutPages, WithoutStoredNotesThePageAsksForACheck) {
     EXPECT_FALSE(Shown(page, CAboutCheckNew::kIdDownload));
     EXPECT_EQ(Text(page, CAboutCheckNew::kIdCheck), u"检查更新");
   });
+}
+
+CVelCeEdit* Box(plat::Dialog& page, int id) {
+  return dynamic_cast<CVelCeEdit*>(plat::WindowObjectFromHandle(page.GetDlgItem(id)));
+}
+bool ShowsLastLine(CVelCeEdit& box) { return box.TopLine() + box.VisibleLines() >= box.LineCount(); }
+
+TEST_F(AboutPages, LongReleaseNotesScrollToTheirLastLineByKeysAndByTheBar) {
+  std::string content;
+  for (int k = 1; k <= 40; ++k) content += "第" + std::to_string(k) + "行：修正了一些问题\n";
+  WriteDeviceFile(u"\\WhatNew.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Bytrove><Version>3.10</Version><Content>" +
+                                        content + "最后一行</Content></Bytrove>\n");
+  CAboutCheckNew page;
+  bool bar = false, startsAtTop = false, byKeys = false, byBar = false;
+  RunPage(page, [&](plat::PropertySheet&) {
+    CVelCeEdit* notes = Box(page, CAboutCheckNew::kIdNotes);
+    ASSERT_NE(notes, nullptr);
+    wintest::PumpUntil([] { return false; }, 100);
+    bar = notes->HasScrollBar();
+    startsAtTop = notes->TopLine() == 0;
+    plat::SetFocus(notes->GetHwnd());
+    for (int k = 0; k < 12 && !ShowsLastLine(*notes); ++k) plat::SendKey(plat::VK_NEXT);
+    wintest::PumpUntil([&] { return ShowsLastLine(*notes); }, 2000);
+    byKeys = ShowsLastLine(*notes);
+    if (const char* dir = std::getenv("BYTROVE_DOCS_DIR")) {
+      wintest::PumpUntil([] { return false; }, 200);
+      if (auto shot = plat::CaptureScreen(0)) plat::SavePng(*shot, std::string(dir) + "/release-notes.png");
+    }
+    // Back to the top by keys, then down by dragging the thumb.
+    for (int k = 0; k < 12; ++k) plat::SendKey(plat::VK_PRIOR);
+    wintest::PumpUntil([&] { return notes->TopLine() == 0; }, 2000);
+    plat::Rect b = notes->ScrollBarRect();
+    plat::Point from{(b.left + b.right) / 2, b.top + 3}, to{(b.left + b.right) / 2, b.bottom + 40};
+    plat::ClientToScreen(notes->GetHwnd(), from);
+    plat::ClientToScreen(notes->GetHwnd(), to);
+    plat::SendPress(from);
+    plat::SendRelease(to);
+    wintest::PumpUntil([&] { return ShowsLastLine(*notes); }, 2000);
+    byBar = ShowsLastLine(*notes);
+  });
+  EXPECT_TRUE(bar);
+  EXPECT_TRUE(startsAtTop);
+  EXPECT_TRUE(byKeys);
+  EXPECT_TRUE(byBar);
+}
+
+TEST_F(AboutPages, TheSuggestionBoxKeepsTheCaretInViewAsItGrows) {
+  CAboutFeedback page;
+  bool scrolled = false, caretShown = false;
+  std::u16string typed;
+  RunPage(page, [&](plat::PropertySheet&) {
+    CVelCeEdit* box = Box(page, CAboutFeedback::kIdSuggestion);
+    ASSERT_NE(box, nullptr);
+    plat::SetFocus(box->GetHwnd());
+    wintest::PumpUntil([] { return false; }, 50);
+    for (int k = 0; k < 12; ++k) {
+      plat::SendText(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + k)) + u", 50% done.");
+      plat::SendKey(plat::VK_RETURN);
+    }
+    wintest::PumpUntil([&] { return box->Buffer().Text().size() >= 12 * 18; }, 3000);
+    typed = box->Buffer().Text();
+    scrolled = box->TopLine() > 0;
+    caretShown = ShowsLastLine(*box);
+  });
+  EXPECT_EQ(typed.substr(0, 18), u"line a, 50% done.\n");
+  EXPECT_TRUE(scrolled);
+  EXPECT_TRUE(caretShown);
 }
 
 TEST_F(AboutPages, ACheckStoresTheReplyShowsItAndOffersTheDownload) {

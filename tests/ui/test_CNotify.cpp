@@ -14,6 +14,8 @@
 
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/TitleBarClient.h"
+#include "platform/shell/Tray.h"
 #include "platform/win/Automation.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
@@ -173,9 +175,10 @@ TEST_F(CNotifyShellTest, SitsInTheTitleBarAndBringsTheMainWindowBack) {
   EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLong(icon, GWL_STYLE)), WS_CHILD | WS_VISIBLE);
   EXPECT_EQ(GetDlgCtrlID(icon), 0);
 
-  // The free width is the bar's less the icon's; 5 pixels above a 16-pixel
-  // icon in a 26-pixel bar.
-  const int freeWidth = barRect_.Width() - 16;
+  // The free width is the bar's free part (left of the clock) less the
+  // icon's; 5 pixels above a 16-pixel icon in a 26-pixel bar.
+  ASSERT_LT(shell::TitleBarFreeWidth(bar_), barRect_.Width() - 20);
+  const int freeWidth = shell::TitleBarFreeWidth(bar_) - 16;
   const struct {
     int position;
     int x;
@@ -229,7 +232,7 @@ TEST_F(CNotifyShellTest, TallTitleBarTakesTheLargeIcon) {
   EXPECT_EQ(r.Width(), 32);
   EXPECT_EQ(r.Height(), 32);
   EXPECT_EQ(r.top, 10);
-  EXPECT_EQ(r.right, barRect_.Width());
+  EXPECT_EQ(r.right, shell::TitleBarFreeWidth(bar_));
   Rect screen;
   GetWindowRect(notify.GetHwnd(), screen);
   std::unique_ptr<Image> shot;
@@ -238,6 +241,43 @@ TEST_F(CNotifyShellTest, TallTitleBarTakesTheLargeIcon) {
     return shot && ImagePixel(*shot, screen.left + 16, screen.top + 16) == kWhite;
   }, 3000));
   EXPECT_EQ(ImagePixel(*shot, screen.left + 4, screen.top + 4), kOrange);
+}
+
+TEST_F(CNotifyShellTest, IconKeepsClearOfTrayIconsAndTheClock) {
+  StartShell(nullptr);
+  NotifyIconData nid;
+  nid.hwnd = target_;
+  nid.id = 7;
+  nid.flags = NIF_TIP;
+  nid.tip = u"tray";
+  ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
+  Hwnd trayIcon = 0;
+  ASSERT_TRUE(wintest::PumpUntil([&] {
+    for (Hwnd h : GetChildWindows(bar_))
+      if (GetClassName(h) == u"TrayIcon") trayIcon = h;
+    return trayIcon != 0 && shell::TitleBarFreeWidth(bar_) < barRect_.Width() - 40;
+  }, 5000));
+  Rect tray;
+  GetWindowRect(trayIcon, tray);
+  CNotify notify;
+  ASSERT_NE(notify.Create(ModuleOf(kIcons), target_, 100), 0);
+  Rect icon;
+  GetWindowRect(notify.GetHwnd(), icon);
+  EXPECT_LE(icon.right, tray.left);
+  ShellNotifyIcon(NIM_DELETE, nid);
+}
+
+TEST_F(CNotifyShellTest, TitleBarShowsTheActiveWindowsCaption) {
+  StartShell(nullptr);
+  EXPECT_EQ(GetWindowText(bar_), u"今日");
+  Hwnd program = CreateWindowEx(0, u"NotifyTarget", u"Bytrove", WS_VISIBLE, 0, 26, 240, 294, 0, 0, nullptr, nullptr);
+  ASSERT_NE(program, 0u);
+  UpdateWindow(program);
+  SetForegroundWindow(program);
+  SetFocus(program);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return GetWindowText(bar_) == u"Bytrove"; }, 4000)) << "caption not shown";
+  DestroyWindow(program);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return GetWindowText(bar_) == u"今日"; }, 4000)) << "Today not shown again";
 }
 
 TEST(CNotifyNoShellTest, NoTitleBarNoWindow) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/CSetupRules.h"
+#include "ui/setup/CSetupRules.h"
 
 namespace {
 

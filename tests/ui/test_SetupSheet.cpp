@@ -25,11 +25,11 @@
 #include "platform/win/WindowObject.h"
 #include "tariff/PlanStore.h"
 #include "tests/platform/win/DisplayTest.h"
-#include "ui/CSelShowDlg.h"
-#include "ui/CSetupCopy.h"
-#include "ui/CSetupRules.h"
-#include "ui/CSetupSheet.h"
-#include "ui/CTodayConfigDlg.h"
+#include "ui/setup/CSelShowDlg.h"
+#include "ui/setup/CSetupCopy.h"
+#include "ui/setup/CSetupRules.h"
+#include "ui/setup/CSetupSheet.h"
+#include "ui/setup/CTodayConfigDlg.h"
 
 using namespace plat;
 

@@ -10,12 +10,16 @@
 #include "platform/controls/TabControl.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/shell/ShellExecute.h"
+#include "platform/win/Automation.h"
 #include "platform/win/Message.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/DisplayTest.h"
-#include "ui/CAboutLinks.h"
-#include "ui/CAboutSheet.h"
+#include "ui/about/CAboutLinks.h"
+#include "ui/about/CAboutSheet.h"
+#include "ui/layout/DialogScroll.h"
 
 using namespace plat;
 
@@ -107,6 +111,94 @@ TEST_F(AboutSheet, FourPagesVersionLinksAndSoftKeys) {
   EXPECT_EQ(shot->Width(), 240);
   EXPECT_EQ(shot->Height(), 320);
   if (const char* dir = std::getenv("BYTROVE_DOCS_DIR")) SavePng(*shot, std::string(dir) + "/about.png");
+}
+
+// Whether a control lies wholly inside its page's client area.
+bool InView(Hwnd page, Hwnd control) {
+  Rect r, c;
+  GetWindowRect(control, r);
+  Point tl{r.left, r.top}, br{r.right, r.bottom};
+  ScreenToClient(page, tl);
+  ScreenToClient(page, br);
+  GetClientRect(page, c);
+  return tl.y >= 0 && br.y <= c.bottom;
+}
+
+Hwnd BarOf(Hwnd page) {
+  for (Hwnd h : GetChildWindows(page))
+    if (IsDialogScrollBar(h)) return h;
+  return 0;
+}
+
+// On a 320 x 240 screen the About page is taller than the room for it: its
+// bar shows, and the last link is reached by keys and by the bar.
+TEST_F(AboutSheet, TallPageReachesItsLastLinkByKeysAndByTheBar) {
+  setenv("BYTROVE_SCREEN", "320x240", 1);
+  CAboutSheet sheet;
+  bool tall = false, hiddenAtFirst = false, byKeys = false, backUp = false, byBar = false;
+  std::unique_ptr<Image> shot;
+  SetDialogHookForTest([&](Dialog& d) {
+    auto& s = static_cast<PropertySheet&>(d);
+    wintest::PumpUntil([&] { return sheet.MainPage().WasShown(); });
+    wintest::PumpUntil([] { return false; }, 150);
+    CAboutMain& main = sheet.MainPage();
+    Hwnd page = main.GetHwnd(), link = main.GetDlgItem(CAboutMain::kIdWebSite);
+    Hwnd bar = BarOf(page);
+    tall = GetDialogScroll(page).HasRange() && bar != 0;
+    if (!tall) return;
+    hiddenAtFirst = !InView(page, link) || GetFocus() == link;
+    // By keys: Down until the link has the focus; it is scrolled into view.
+    SetFocus(page);
+    for (int k = 0; k < 4 && GetFocus() != link; ++k) {
+      SendKey(VK_DOWN);
+      wintest::PumpUntil([] { return false; }, 100);
+    }
+    byKeys = GetFocus() == link && InView(page, link);
+    wintest::PumpUntil([] { return false; }, 300);
+    shot = CaptureScreen(0);
+    // Back to the top by a tap above the thumb, then down by dragging it.
+    Rect b;
+    GetWindowRect(bar, b);
+    for (int k = 0; k < 4; ++k) SendTap({(b.left + b.right) / 2, b.top + 2});
+    wintest::PumpUntil([] { return false; }, 150);
+    backUp = GetDialogScroll(page).pos == GetDialogScroll(page).min;
+    SendPress({(b.left + b.right) / 2, b.top + 4});
+    SendRelease({(b.left + b.right) / 2, b.bottom + 30});
+    wintest::PumpUntil([] { return false; }, 150);
+    byBar = InView(page, link);
+    SendMessage(page, WM_COMMAND, MakeWParam(8272, 0), 0);
+  });
+  sheet.DoModal();
+  unsetenv("BYTROVE_SCREEN");
+  EXPECT_TRUE(tall);
+  EXPECT_TRUE(hiddenAtFirst);
+  EXPECT_TRUE(byKeys);
+  EXPECT_TRUE(backUp);
+  EXPECT_TRUE(byBar);
+  if (const char* dir = std::getenv("BYTROVE_DOCS_DIR"); dir && shot) SavePng(*shot, std::string(dir) + "/about-320x240.png");
+}
+
+// Controls the pages make in code are scaled on a 192-dpi screen as those
+// of the layout tables are.
+TEST_F(AboutSheet, ControlsMadeInCodeDoubleAt192Dpi) {
+  setenv("BYTROVE_SCREEN", "480x640", 1);
+  CAboutSheet sheet;
+  int logo = 0, suggestion = 0;
+  SetDialogHookForTest([&](Dialog& d) {
+    auto& s = static_cast<PropertySheet&>(d);
+    wintest::PumpUntil([&] { return sheet.MainPage().WasShown(); });
+    Rect r;
+    GetWindowRect(sheet.MainPage().GetDlgItem(CAboutMain::kIdLogo), r);
+    logo = r.Height();
+    ASSERT_TRUE(s.SetActivePage(3));
+    GetWindowRect(sheet.FeedbackPage().GetDlgItem(CAboutFeedback::kIdSuggestion), r);
+    suggestion = r.Height();
+    SendMessage(sheet.FeedbackPage().GetHwnd(), WM_COMMAND, MakeWParam(8272, 0), 0);
+  });
+  sheet.DoModal();
+  unsetenv("BYTROVE_SCREEN");
+  EXPECT_EQ(logo, 128);
+  EXPECT_EQ(suggestion, 220);
 }
 
 TEST_F(AboutSheet, CancelSoftKeyEndsTheSheetFromAnyPage) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/win/Messages.h"
-#include "ui/AnchorLayout.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogTables.h"
+#include "ui/layout/AnchorLayout.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogTables.h"
 
 using plat::Rect;
 

@@ -2,10 +2,11 @@
 // and text colours, the edit menu's commands, list rows and links.
 #include <gtest/gtest.h>
 
-#include "ui/EditBuffer.h"
-#include "ui/Gradient.h"
-#include "ui/ListRows.h"
-#include "ui/ProgressMath.h"
+#include "ui/controls/EditBuffer.h"
+#include "ui/controls/Gradient.h"
+#include "ui/controls/ListRows.h"
+#include "ui/controls/ProgressMath.h"
+#include "ui/controls/TextLines.h"
 
 using plat::Rect;
 using plat::Rgb;
@@ -180,4 +181,38 @@ TEST(ListRows, LinkTapIsMatchedToTheRowUnderIt) {
   EXPECT_FALSE(t.DialPressed());
   EXPECT_FALSE(t.Press({10, 10}));
   EXPECT_EQ(t.Release({10, 10}, row), 0u);
+}
+
+namespace {
+
+// Lines as texts, for a measure of 10 pixels a character.
+std::vector<std::u16string> Wrapped(std::u16string_view text, int width) {
+  std::vector<std::u16string> out;
+  for (const TextLine& l : WrapText(text, width, [](std::u16string_view s) { return 10 * static_cast<int>(s.size()); }))
+    out.emplace_back(text.substr(l.start, l.length));
+  return out;
+}
+
+}  // namespace
+
+TEST(TextLines, WrapAtSpacesOrAnywhereAndBreakAtLineEnds) {
+  using V = std::vector<std::u16string>;
+  struct Case {
+    std::u16string text;
+    int width;
+    V lines;
+  } const cases[] = {
+      {u"", 50, V{u""}},
+      {u"abc def", 50, V{u"abc ", u"def"}},       // at the space
+      {u"一二三四五六七", 30, V{u"一二三", u"四五六", u"七"}},  // anywhere
+      {u"abcdefgh", 30, V{u"abc", u"def", u"gh"}},
+      {u"a\nb\r\nc\rd", 50, V{u"a", u"b", u"c", u"d"}},
+      {u"a\n", 50, V{u"a", u""}},                 // the caret can stand on the empty last line
+      {u"ab", 5, V{u"a", u"b"}},                  // a box narrower than a character
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrapped(c.text, c.width), c.lines) << c.width;
+  std::vector<TextLine> lines = WrapText(u"abc def", 50, [](std::u16string_view s) { return 10 * static_cast<int>(s.size()); });
+  EXPECT_EQ(LineOfOffset(lines, 3), 0);
+  EXPECT_EQ(LineOfOffset(lines, 4), 1);  // the wrap point starts the next line
+  EXPECT_EQ(LineOfOffset(lines, 7), 1);
 }

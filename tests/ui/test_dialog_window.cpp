@@ -18,14 +18,14 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowObject.h"
 #include "tests/platform/win/DisplayTest.h"
-#include "ui/CVelCETitleBar.h"
-#include "ui/CVelCeEdit.h"
-#include "ui/CVelProgressCtrl.h"
-#include "ui/CVelSplitBar.h"
-#include "ui/DialogLayout.h"
-#include "ui/DialogScroll.h"
-#include "ui/DialogTables.h"
-#include "ui/Gradient.h"
+#include "ui/controls/CVelCETitleBar.h"
+#include "ui/controls/CVelCeEdit.h"
+#include "ui/controls/CVelProgressCtrl.h"
+#include "ui/controls/CVelSplitBar.h"
+#include "ui/layout/DialogLayout.h"
+#include "ui/layout/DialogScroll.h"
+#include "ui/layout/DialogTables.h"
+#include "ui/controls/Gradient.h"
 
 using namespace plat;
 

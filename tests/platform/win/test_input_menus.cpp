@@ -14,6 +14,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
+#include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Display.h"
 #include "tests/platform/win/DisplayTest.h"
@@ -160,6 +161,149 @@ TEST_F(Input, MenuKeysSkipGreyItems) {
   keys.join();
   wintest::PumpUntil([] { return false; }, 50);
   EXPECT_EQ(Count(WM_COMMAND), 0);  // TPM_NONOTIFY
+  DestroyMenu(m);
+}
+
+// A menu with a submenu of `count` bookmarks, as the tray's menu has.
+HMenu WithSubmenu(int count, std::u16string_view longName = {}) {
+  HMenu sub = CreatePopupMenu();
+  for (int k = 0; k < count; ++k) {
+    std::u16string text = u"书签 " + std::u16string(1, static_cast<char16_t>(u'A' + k % 26)) + u" 第" +
+                          std::u16string(1, static_cast<char16_t>(u'0' + k % 10));
+    AppendMenu(sub, MF_STRING, 500 + k, k == 0 && !longName.empty() ? longName : std::u16string_view(text));
+  }
+  HMenu m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 11, u"拨号(&D)");
+  AppendMenu(m, MF_POPUP, reinterpret_cast<std::uintptr_t>(sub), u"书签");
+  AppendMenu(m, MF_STRING, 12, u"退出(&X)");
+  return m;
+}
+
+// All open menu levels, outermost first.
+std::vector<Hwnd> MenuLevels() {
+  std::vector<Hwnd> out;
+  for (Hwnd h : GetChildWindows(GetDesktopWindow())) {
+    if (GetClassName(h) == u"BytroveMenu" && IsWindowVisible(h)) out.push_back(h);
+  }
+  return out;
+}
+
+TEST_F(Input, TapOnASubmenuOpensItAndItsReleaseChoosesNothing) {
+  // Names as wide as the screen: the submenu comes up over the tap point.
+  HMenu m = WithSubmenu(27, u"中国移动梦网书签" + std::u16string(67, u'W'));
+  std::size_t levelsAfterTap = 0;
+  std::thread finger([&] {
+    Hwnd menu = WaitFor(u"BytroveMenu");
+    Rect r;
+    GetWindowRect(menu, r);
+    int row = ScaleForDpi(22);
+    // "书签" is the second row.
+    SendTap({r.left + 20, r.top + ScaleForDpi(2) + row + row / 2}, 80);
+    usleep(300000);
+    levelsAfterTap = MenuLevels().size();
+    SendKey(VK_ESCAPE);
+    SendKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 0, 100, owner_), 0u);
+  finger.join();
+  EXPECT_EQ(levelsAfterTap, 2u);
+  DestroyMenu(m);
+}
+
+TEST_F(Input, TallSubmenuScrollsToItsLastItemByKeysAndByItsArrow) {
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  // By keys: Up with nothing lit goes to the last item.
+  HMenu m = WithSubmenu(27);
+  Rect sub;
+  std::thread keys([&] {
+    WaitFor(u"BytroveMenu");
+    SendKey(VK_DOWN);
+    SendKey(VK_DOWN);   // "书签"
+    SendKey(VK_RIGHT);  // opens it, first item lit
+    usleep(200000);
+    std::vector<Hwnd> levels = MenuLevels();
+    if (levels.size() == 2) GetWindowRect(levels[1], sub);
+    SendKey(VK_UP);  // from the first item, round to the last
+    if (const char* dir = std::getenv("BYTROVE_DOCS_DIR")) {
+      usleep(300000);
+      if (auto shot = CaptureScreen(0)) SavePng(*shot, std::string(dir) + "/menu-scrolled.png");
+    }
+    SendKey(VK_RETURN);
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, owner_), 526u);
+  keys.join();
+  EXPECT_GE(sub.top, 0);
+  EXPECT_LE(sub.bottom, screenHeight);
+  DestroyMenu(m);
+
+  // By stylus: the lower arrow scrolls a page at a time.
+  m = WithSubmenu(27);
+  std::thread finger([&] {
+    Hwnd menu = WaitFor(u"BytroveMenu");
+    Rect r;
+    GetWindowRect(menu, r);
+    int row = ScaleForDpi(22);
+    SendTap({r.left + 20, r.top + ScaleForDpi(2) + row + row / 2});
+    usleep(300000);
+    std::vector<Hwnd> levels = MenuLevels();
+    if (levels.size() != 2) return;
+    Rect s;
+    GetWindowRect(levels[1], s);
+    for (int k = 0; k < 5; ++k) {
+      SendTap({s.left + 20, s.bottom - ScaleForDpi(6)});
+      usleep(60000);
+    }
+    // The last row sits just above the lower arrow.
+    SendTap({s.left + 20, s.bottom - ScaleForDpi(2) - ScaleForDpi(14) - row / 2});
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, owner_), 526u);
+  finger.join();
+  DestroyMenu(m);
+}
+
+TEST_F(Input, MenuKeysUpFromNothingRightOnACommandAndMnemonics) {
+  HMenu m = ThreeItems();
+  std::thread keys([] {
+    WaitFor(u"BytroveMenu");
+    SendKey(VK_UP);     // nothing lit: the last item
+    SendKey(VK_RIGHT);  // a command: nothing happens
+    usleep(100000);
+    SendKey(VK_RETURN);
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, owner_), 103u);
+  keys.join();
+  DestroyMenu(m);
+
+  m = WithSubmenu(3);
+  std::thread letter([] {
+    WaitFor(u"BytroveMenu");
+    SendKey('X');  // "退出(&X)"
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, owner_), 12u);
+  letter.join();
+  DestroyMenu(m);
+}
+
+TEST_F(Input, ALongItemNeverMakesALevelWiderThanTheScreen) {
+  std::u16string name = u"中国移动梦网书签" + std::u16string(67, u'W');  // 75 characters
+  ASSERT_EQ(name.size(), 75u);
+  HMenu m = WithSubmenu(2, name);
+  Rect sub{};
+  std::thread keys([&] {
+    WaitFor(u"BytroveMenu");
+    SendKey(VK_DOWN);
+    SendKey(VK_DOWN);
+    SendKey(VK_RIGHT);
+    usleep(200000);
+    std::vector<Hwnd> levels = MenuLevels();
+    if (levels.size() == 2) GetWindowRect(levels[1], sub);
+    SendKey(VK_RETURN);  // the long one is lit first
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, 100, 0, owner_), 500u);
+  keys.join();
+  EXPECT_GE(sub.left, 0);
+  EXPECT_LE(sub.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GT(sub.Width(), 0);
   DestroyMenu(m);
 }
 

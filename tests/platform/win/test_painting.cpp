@@ -124,6 +124,34 @@ TEST(Text, MeasuresWrapsAndStripsPrefixes) {
   EXPECT_NEAR((left + right) / 2.0, 100, 3);
 }
 
+// The rows of a surface with any ink, top and bottom.
+std::pair<int, int> InkRows(Painter& p, int w, int h) {
+  int top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (p.GetPixel(x, y) != Rgb(255, 255, 255)) top = std::min(top, y), bottom = std::max(bottom, y);
+  return {top, bottom};
+}
+
+TEST(Text, SingleLinesStaySingleAndMnemonicsAreUnderlined) {
+  MemorySurface mem(200, 60);
+  Painter& p = mem.GetPainter();
+  int one = p.GetTextExtent(u"ab").cy;
+  for (std::u16string text : {u"a\nb", u"a\rb", u"a\u2028b", u"a\u2029b"}) {
+    Rect r{0, 0, 200, 60};
+    EXPECT_EQ(p.DrawText(text, r, DT_SINGLELINE | DT_CALCRECT), one) << static_cast<int>(text[1]);
+  }
+  // "&U" draws the U with a line below it.
+  auto inkBottom = [&](std::u16string_view text) {
+    p.FillRect({0, 0, 200, 60}, Rgb(255, 255, 255));
+    p.SetTextColor(0);
+    p.DrawText(text, Rect{0, 0, 200, 60}, DT_SINGLELINE | DT_VCENTER);
+    return InkRows(p, 200, 60).second;
+  };
+  EXPECT_GT(inkBottom(u"&U"), inkBottom(u"U"));
+  EXPECT_GT(inkBottom(u"撤销(&U)"), inkBottom(u"撤销(U)"));
+}
+
 TEST(Screen, DpiFollowsTheScreenSize) {
   setenv("BYTROVE_SCREEN", "480x640", 1);
   if (HasDisplay() && GetSystemMetrics(SM_CXSCREEN) != 480) GTEST_SKIP() << "a device shell sets the screen";

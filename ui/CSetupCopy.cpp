@@ -1,9 +1,0 @@
-#include "ui/CSetupCopy.h"
-
-#include "monitor/CDataCenter.h"
-
-CSetupCopy::CSetupCopy(CDataCenter& model) {
-  record.mainShow = &mainShow;
-  record.todayItems = &today;
-  model.GetSettings(record);
-}
