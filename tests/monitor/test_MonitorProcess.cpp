@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +21,8 @@
 #include "platform/net/NetBackendStore.h"
 #include "platform/net/NetSim.h"
 #include "platform/registry/Registry.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ class MonitorProcessTest : public ::testing::Test {
   void SetUp() override {
     const char* build = std::getenv("BYTROVE_BUILD_DIR");
     program_ = std::string(build ? build : ".") + "/monitor/bytrove-monitor";
-    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << "bytrove-monitor is not built at " << program_;
+    BYTROVE_REQUIRE(access(program_.c_str(), X_OK) == 0, "bytrove-monitor is not built at " << program_);
     char pattern[] = "/tmp/bytrove-monproc.XXXXXX";
     root_ = mkdtemp(pattern);
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
@@ -74,8 +73,8 @@ class MonitorProcessTest : public ::testing::Test {
   }
 
   void Launch() {
-    char* argv[] = {program_.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv, environ), 0);
+    pid_ = testsupport::StartChild(program_);
+    ASSERT_GT(pid_, 0);
   }
   void Stop(int signal) {
     kill(pid_, signal);

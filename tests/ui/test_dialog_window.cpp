@@ -187,15 +187,19 @@ TEST_F(DialogWindow, EditMenuCopiesTheSelectionAndPastesIt) {
   EXPECT_EQ(GetWindowText(edit), u"user@example.com");
 }
 
+// The picture is saved where BYTROVE_UI_SHOT says; without it the test
+// still runs and looks at the title's gradient.
 TEST_F(DialogWindow, ScreenshotOfALaidOutDialog) {
-  const char* path = std::getenv("BYTROVE_UI_SHOT");
-  if (!path) GTEST_SKIP() << "BYTROVE_UI_SHOT names the PNG to write";
   CTestDialog d;
   ASSERT_TRUE(d.Open(240, 260));
   SetFocus(d.mail.GetHwnd());
   SendMessage(d.mail.GetHwnd(), kEmSetSel, 0, 4);
-  Settle();
-  auto shot = CaptureScreen(d.GetHwnd());
+  const Rect t = d.Place(8212);
+  std::unique_ptr<Image> shot;
+  EXPECT_TRUE(wintest::PumpUntil([&] {
+    shot = CaptureScreen(d.GetHwnd());
+    return shot && ImagePixel(*shot, t.left, t.bottom - 1) == Rgb(0, 0, 255);
+  })) << "the title's blue underline";
   ASSERT_TRUE(shot);
-  EXPECT_TRUE(SavePng(*shot, path));
+  if (const char* path = std::getenv("BYTROVE_UI_SHOT")) EXPECT_TRUE(SavePng(*shot, path));
 }

@@ -25,6 +25,7 @@
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/DisplayTest.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace plat;
 
@@ -86,7 +87,7 @@ class DeviceShell : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DISPLAY();
-    if (FindWindow(u"HHTaskBar", u"")) GTEST_SKIP() << "another device shell runs on this display";
+    REQUIRE_NO_SHELL();
     char tmpl[] = "/tmp/bytrove-shell-test-XXXXXX";
     root_ = mkdtemp(tmpl);
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
@@ -121,12 +122,8 @@ class DeviceShell : public ::testing::Test {
     target += std::u16string(id.begin(), id.end());
     ASSERT_TRUE(ShCreateShortcut(u"\\Windows\\StartUp\\peer.lnk", target));
 
-    shell_ = fork();
-    if (shell_ == 0) {
-      std::string path = build + "/platform/shell/bytrove-shell";
-      execl(path.c_str(), path.c_str(), nullptr);
-      _exit(127);
-    }
+    shell_ = testsupport::StartChild(build + "/platform/shell/bytrove-shell");
+    ASSERT_GT(shell_, 0);
     // The bar comes first, the desktop after it: the shell is up when both are.
     ASSERT_TRUE(wintest::PumpUntil(
         [] { return FindWindow(u"HHTaskBar", u"") != 0 && FindWindow(u"DesktopExplorerWindow", u"") != 0; }, 10000));

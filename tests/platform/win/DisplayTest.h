@@ -1,4 +1,5 @@
-// Shared by the window tests: skip without a display, pump helpers.
+// Shared by the window tests: skip without a display (fail in CI), pump
+// helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,14 +11,17 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowState.h"
+#include "tests/support/Require.h"
 
 namespace wintest {
 
-#define REQUIRE_DISPLAY()                                              \
-  do {                                                                 \
-    if (!std::getenv("DISPLAY") || !plat::HasDisplay())                \
-      GTEST_SKIP() << "no X display (DISPLAY unset or unreachable)";   \
-  } while (0)
+#define REQUIRE_DISPLAY() \
+  BYTROVE_REQUIRE(std::getenv("DISPLAY") && plat::HasDisplay(), "no X display (DISPLAY unset or unreachable)")
+
+// A display that no device shell holds: the test starts its own or needs
+// none in the way.
+#define REQUIRE_NO_SHELL() \
+  BYTROVE_REQUIRE(!plat::FindWindow(u"HHTaskBar", u""), "another device shell runs on this display")
 
 // Dispatches messages until `until` holds or the time runs out.
 inline bool PumpUntil(const std::function<bool()>& until, int timeoutMs = 3000) {
