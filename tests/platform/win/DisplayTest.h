@@ -9,6 +9,7 @@
 
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowState.h"
 #include "tests/support/Require.h"
@@ -43,6 +44,18 @@ inline bool PumpUntil(const std::function<bool()>& until, int timeoutMs = 3000) 
     }
   }
   return true;
+}
+
+// Dark pixels (text, ticks, borders) in an area of a picture: a dialog that
+// draws nothing leaves none on its white background.
+inline int InkPixels(plat::Image& shot, const plat::Rect& area) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      plat::Color c = plat::ImagePixel(shot, x, y);
+      n += plat::RedOf(c) < 0x60 && plat::GreenOf(c) < 0x60 && plat::BlueOf(c) < 0x60;
+    }
+  return n;
 }
 
 }  // namespace wintest
