@@ -196,8 +196,8 @@ TEST_F(DeviceShell, LoadsTheItemAnswersRefreshAndWatermarkAndRebuilds) {
   EXPECT_EQ(r.Width(), 240);
   EXPECT_GT(top, 0);
 
-  usleep(300 * 1000);  // let the shell paint the laid-out item
-  auto shot = CaptureScreen();
+  // Painted once laid out: the item's red corner.
+  auto shot = wintest::CaptureWhen([&](Image& s) { return ImagePixel(s, 8, r.top + 8) == Rgb(255, 0, 0); });
   ASSERT_TRUE(shot);
   EXPECT_EQ(ImagePixel(*shot, 8, r.top + 8), Rgb(255, 0, 0));
   // Where the item draws nothing, the Today screen's watermark shows, row
@@ -252,12 +252,10 @@ TEST_F(DeviceShell, TrayIconTapPostsTheCallback) {
   ASSERT_TRUE(GetWindowRect(trayIcon, r));
   // With the item grown (second refresh) the screen is what the docs show.
   ASSERT_TRUE(wintest::PumpUntil([] { return Last(WM_USER + 12) && Last(WM_USER + 12)->wParam == 40; }, 8000));
-  usleep(300 * 1000);
-  wintest::PumpUntil([] { return false; }, 100);
-  auto shot = CaptureScreen();
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  auto shot = wintest::CaptureWhen([&](Image& s) { return ImagePixel(s, cx - 6, cy - 6) == Rgb(0xF0, 0x80, 0x10); });
   ASSERT_TRUE(shot);
   if (const char* keep = std::getenv("BYTROVE_SHELL_SCREENSHOT")) SavePng(*shot, keep);
-  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   EXPECT_EQ(ImagePixel(*shot, cx - 6, cy - 6), Rgb(0xF0, 0x80, 0x10));
   EXPECT_EQ(ImagePixel(*shot, cx, cy), Rgb(255, 255, 255));
   ASSERT_TRUE(SendTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
@@ -44,6 +45,15 @@ inline bool PumpUntil(const std::function<bool()>& until, int timeoutMs = 3000) 
     }
   }
   return true;
+}
+
+// Looks at the screen (or a window) until `shows` holds or the time runs
+// out; the last picture, for the checks that follow to report.
+inline std::unique_ptr<plat::Image> CaptureWhen(const std::function<bool(plat::Image&)>& shows, plat::Hwnd hwnd = 0,
+                                                int timeoutMs = 5000) {
+  std::unique_ptr<plat::Image> shot;
+  PumpUntil([&] { return (shot = plat::CaptureScreen(hwnd)) && shows(*shot); }, timeoutMs);
+  return shot;
 }
 
 // Dark pixels (text, ticks, borders) in an area of a picture: a dialog that
