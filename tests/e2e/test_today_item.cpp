@@ -3,6 +3,8 @@
 // and the item shows the lines the program publishes. No stand-in on
 // either side.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,9 @@ using namespace plat;
 
 namespace {
 
-// Three Today lines, the second with a field the program fills in.
-const std::vector<std::u16string> kShown{u"端到端 一", u"连接 <连接_CMNET_名称>", u"端到端 三"};
+// Three Today lines, the second with a field the program fills in from
+// the connection the device has.
+const std::vector<std::u16string> kTemplates{u"端到端 一", u"连接 <连接_CMNET_名称>", u"端到端 三"};
 const std::vector<std::u16string> kPublished{u"端到端 一", u"连接 CMNET", u"端到端 三"};
 
 Hwnd FindItem() {
@@ -68,7 +71,7 @@ class BytroveWithPeekstrip : public ::testing::Test {
     std::filesystem::copy_file(build_ + "/app/Bytrove", program_);
     std::filesystem::copy_file(build_ + "/today/plugin/Peekstrip.dll", dir + "Peekstrip.dll");
     TodayList items;
-    for (const auto& line : kShown) items.push_back({u"CMNET", line, line});
+    for (const auto& line : kTemplates) items.push_back({u"CMNET", line, line});
     CDataCenter(apptest::kProgramDir, 0).SetToday(1, items);
     ASSERT_EQ(apptest::WaitExit(apptest::Spawn(build_ + "/platform/tools/bytrove-device", {"net", "add", "CMNET"})),
               0);
