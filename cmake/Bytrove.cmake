@@ -24,18 +24,19 @@ endfunction()
 
 # bytrove_test(name SOURCES ... DEPS ... [LABELS ...])
 # A GoogleTest program registered with CTest, one test per program so that
-# ctest's parallelism spreads programs across the cores.
+# ctest's parallelism spreads programs across the cores. Its main (tests/
+# support) ends a run that skipped tests with 77: CTest shows it as skipped.
 function(bytrove_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest bytrove_test_main)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77
       ENVIRONMENT "BYTROVE_BUILD_DIR=${PROJECT_BINARY_DIR}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +22,8 @@
 #include "platform/net/NetBackend.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Window.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
 
 namespace apptest {
 
@@ -48,13 +47,9 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
   return true;
 }
 
+// A program that ends with the test program at the latest.
 inline pid_t Spawn(const std::string& program, const std::vector<std::string>& args = {}) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  return testsupport::StartChild(program, args);
 }
 
 // The exit status, or -1 when the process did not end in time.
@@ -105,9 +100,7 @@ inline bool UsePrivateDisplay() {
 }
 
 #define APP_REQUIRE_DISPLAY() \
-  do {                        \
-    if (!apptest::UsePrivateDisplay()) GTEST_SKIP() << "no X display (DISPLAY unset or unreachable)"; \
-  } while (0)
+  BYTROVE_REQUIRE(apptest::UsePrivateDisplay(), "no X display (DISPLAY unset or unreachable)")
 
 // A private device root with the program directory, on the simulated
 // network.

@@ -67,7 +67,7 @@ class Program : public ::testing::Test {
   void SetUp() override {
     APP_REQUIRE_DISPLAY();
     build_ = apptest::BuildDir();
-    if (access((build_ + "/app/Bytrove").c_str(), X_OK) != 0) GTEST_SKIP() << "Bytrove is not built";
+    BYTROVE_REQUIRE(access((build_ + "/app/Bytrove").c_str(), X_OK) == 0, "Bytrove is not built");
     root_ = std::make_unique<apptest::DeviceRoot>();
     // Installed as on the device, so that its program directory is
     // "\Program Files\Bytrove\".

@@ -1,6 +1,8 @@
 #include "history/CHistoryFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -83,6 +85,33 @@ class HistoryFileTest : public ::testing::Test {
   CHistoryFile file_;
 };
 
+// The layout on disk, written out by hand: little-endian fields at fixed
+// offsets (start 8 bytes, then received, sent, flow adjustment, online,
+// time adjustment, reserved, 4 bytes each).
+TEST(HistoryRecordLayout, HandWrittenBytesDecodeAndEncodeBack) {
+  const unsigned char bytes[kHistoryRecordSize] = {
+      0x80, 0x00, 0x31, 0x66, 0x00, 0x00, 0x00, 0x00,  // start 0x66310080 (2024-04-30 14:30:24 UTC)
+      0x04, 0x03, 0x02, 0x01,                          // received 0x01020304
+      0xFF, 0x00, 0x00, 0x00,                          // sent 255
+      0x00, 0x04, 0x00, 0x00,                          // flow adjustment 1024
+      0x10, 0x0E, 0x00, 0x00,                          // online 3600
+      0x3C, 0x00, 0x00, 0x00,                          // time adjustment 60
+      0xEF, 0xBE, 0xAD, 0xDE,                          // reserved 0xDEADBEEF
+  };
+  const HistoryRecord r = DecodeHistoryRecord(bytes);
+  EXPECT_EQ(r.start, 0x66310080);
+  EXPECT_EQ(r.received, 0x01020304u);
+  EXPECT_EQ(r.sent, 255u);
+  EXPECT_EQ(r.flowAdjust, 1024u);
+  EXPECT_EQ(r.online, 3600u);
+  EXPECT_EQ(r.timeAdjust, 60u);
+  EXPECT_EQ(r.reserved, 0xDEADBEEFu);
+  unsigned char again[kHistoryRecordSize] = {};
+  EncodeHistoryRecord(r, again);
+  EXPECT_EQ(std::vector<unsigned char>(again, again + sizeof again),
+            std::vector<unsigned char>(bytes, bytes + sizeof bytes));
+}
+
 TEST_F(HistoryFileTest, NewFileIsEmptyAndHasZeroTotals) {
   ASSERT_EQ(file_.Create(true), 1);
   EXPECT_EQ(plat::FileLength(kPath), 0);
@@ -151,12 +180,52 @@ TEST_F(HistoryFileTest, CommitMovesSlotToEndWithAdjustmentsCleared) {
 }
 
 // A crash after the append but before the slot was cleared leaves the same
-// record in both places; it must be committed once.
+// record in both places, the slot still with its adjustments and the copy
+// at the end without them; it must be committed once.
 TEST_F(HistoryFileTest, CommitDoesNotRepeatAnAlreadyAppendedSlot) {
-  WriteFile(Rec(200, 10, 20, 30), {Rec(100, 1), Rec(200, 10, 20, 30)});
+  HistoryRecord slot = Rec(200, 10, 20, 30);
+  slot.flowAdjust = 5;
+  slot.timeAdjust = 6;
+  WriteFile(slot, {Rec(100, 1), Rec(200, 10, 20, 30)});
   ASSERT_EQ(file_.CommitCurrent(), 1);
   EXPECT_EQ(plat::FileLength(kPath), 96);
-  EXPECT_EQ(ReadAll().size(), 2u);
+  EXPECT_EQ(ReadAll(), (std::vector<HistoryRecord>{Rec(100, 1), Rec(200, 10, 20, 30)}));
+  HistoryRecord cleared;
+  file_.ReadCurrent(cleared);
+  EXPECT_EQ(cleared, HistoryRecord());
+}
+
+// An append that the file system refuses (here a file-size limit 5 bytes
+// past the end, so that part of the record gets written) keeps the running
+// session in the slot and leaves the file as long as it was.
+TEST_F(HistoryFileTest, FailedAppendKeepsTheSlotAndTheFileLength) {
+  HistoryRecord running = Rec(200, 10, 20, 30);
+  running.flowAdjust = 5;
+  WriteFile(running, {Rec(100, 1)});
+  ASSERT_EQ(plat::FileLength(kPath), 64);
+
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved = {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limited = saved;
+  limited.rlim_cur = 64 + 5;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const int committed = file_.CommitCurrent();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_EQ(committed, 0);
+  EXPECT_EQ(plat::FileLength(kPath), 64);
+  HistoryRecord slot;
+  file_.ReadCurrent(slot);
+  EXPECT_EQ(slot, running);
+  EXPECT_EQ(ReadAll(), (std::vector<HistoryRecord>{Rec(100, 1)}));
+
+  // Once the file system takes it, the next commit appends it once.
+  ASSERT_EQ(file_.CommitCurrent(), 1);
+  EXPECT_EQ(ReadAll(), (std::vector<HistoryRecord>{Rec(100, 1), Rec(200, 10, 20, 30)}));
 }
 
 // A file torn by a crash in the middle of an append (32k + 5 bytes) is cut

@@ -359,18 +359,21 @@ TEST_F(ReportDialogTest, ScreenPictureOfADayReport) {
   TestReport dlg(model_.get());
   dlg.SetSubject(kReportConnection, u"cmnet");
   std::unique_ptr<Image> shot;
+  // Drawn: the title on white, the first day's row and the totals line.
+  auto drawn = [](Image& s) {
+    return ImagePixel(s, 220, 12) == Rgb(255, 255, 255) && wintest::InkPixels(s, {4, 4, 130, 24}) > 50 &&
+           wintest::InkPixels(s, {4, 56, 130, 72}) > 50 && wintest::InkPixels(s, {4, 262, 230, 282}) > 100;
+  };
   Run(dlg, [&](TestReport& d) {
     Command(d, report::kCmdPerDay);
-    wintest::PumpUntil([] { return false; }, 300);
-    UpdateWindow(d.GetHwnd());
-    wintest::PumpUntil([] { return false; }, 200);
-    shot = CaptureScreen(0);
+    wintest::PumpUntil([&] { return (shot = CaptureScreen(0)) && drawn(*shot); }, 5000);
   });
   ASSERT_TRUE(shot);
   // The device's screen: 240 x 320, or 480 x 640 with BYTROVE_SCREEN.
   const bool large = shot->Width() == 480;
   EXPECT_EQ(shot->Width(), large ? 480 : 240);
   EXPECT_EQ(shot->Height(), large ? 640 : 320);
+  EXPECT_TRUE(drawn(*shot)) << "the title, the first day and the totals";
   if (const char* dir = std::getenv("BYTROVE_DOCS_DIR"))
     SavePng(*shot, std::string(dir) + (large ? "/report-480x640.png" : "/report.png"));
 }

@@ -346,10 +346,15 @@ TEST_F(DataCenterTest, KilledDuringASessionLosesNothingButTheLastSecond) {
   dc.AddConnection(u"GPRS");
   const auto all = Committed(u"GPRS");
   ASSERT_EQ(all.size(), 1u);
-  HistoryRecord want = slot;
-  CConnStat::Round(want, 1024, 60);
+  // Rounded up by 1024 bytes and 60 seconds: 5000 + 700 = 5700 bytes bill
+  // 6144, the difference going to the received bytes; 61 seconds bill 120.
+  ASSERT_LT(slot.online, 120u);
+  HistoryRecord want;
+  want.start = start;
+  want.received = 5444;
+  want.sent = 700;
+  want.online = 120;
   EXPECT_EQ(all[0], want);
-  EXPECT_EQ(all[0].received + all[0].sent, 6144u);
   HistoryRecord after;
   History(u"GPRS").ReadCurrent(after);
   EXPECT_EQ(after, HistoryRecord());

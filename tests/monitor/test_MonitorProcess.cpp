@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -26,8 +23,8 @@
 #include "platform/net/NetBackendStore.h"
 #include "platform/net/NetSim.h"
 #include "platform/registry/Registry.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
 
 namespace {
 
@@ -53,7 +50,7 @@ class MonitorProcessTest : public ::testing::Test {
   void SetUp() override {
     const char* build = std::getenv("BYTROVE_BUILD_DIR");
     program_ = std::string(build ? build : ".") + "/monitor/bytrove-monitor";
-    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << "bytrove-monitor is not built at " << program_;
+    BYTROVE_REQUIRE(access(program_.c_str(), X_OK) == 0, "bytrove-monitor is not built at " << program_);
     char pattern[] = "/tmp/bytrove-monproc.XXXXXX";
     root_ = mkdtemp(pattern);
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
@@ -79,13 +76,8 @@ class MonitorProcessTest : public ::testing::Test {
 
   // With `out`, the program's stdout goes to that host file.
   void Launch(const std::string& out = {}) {
-    char* argv[] = {program_.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!out.empty())
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_EQ(posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = testsupport::StartChild(program_, {}, out);
+    ASSERT_GT(pid_, 0);
   }
   void Stop(int signal) {
     kill(pid_, signal);

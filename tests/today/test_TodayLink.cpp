@@ -221,7 +221,7 @@ class TodayLinkWindowTest : public TodayLinkTest {
     if (!GetClassInfo(u"TodayLinkItem", wc)) RegisterClass(WndClass{u"TodayLinkItem", RecordingProc});
     desktop_ = CreateWindowEx(0, u"DesktopExplorerWindow", u"desktop", 0, 700, 0, 10, 10, 0, 0, nullptr, nullptr);
     ASSERT_NE(desktop_, 0u);
-    if (GetDesktopWindow() != desktop_) GTEST_SKIP() << "a device shell's desktop runs on this display";
+    BYTROVE_REQUIRE(GetDesktopWindow() == desktop_, "a device shell's desktop runs on this display");
     g_got.clear();
   }
   void TearDown() override {

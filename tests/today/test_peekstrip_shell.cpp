@@ -13,9 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -25,6 +26,7 @@
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/DisplayTest.h"
+#include "tests/support/ChildProcess.h"
 #include "today/TodayBlock.h"
 #include "today/TodayPublisher.h"
 
@@ -38,6 +40,7 @@ struct FakeBytrove {
   bool connected = true;
   std::u16string text;
   Hwnd announced = 0;
+  int announces = 0;
   int syncs = 0;
   int commands = 0;
   WParam lastCommand = 0;
@@ -50,6 +53,7 @@ LResult BytroveProc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
   FakeBytrove& b = *g_bytrove;
   switch (msg) {
     case WM_TODAY_SYNC:
+      ++b.announces;
       b.announced = static_cast<Hwnd>(l);
       if (b.publisher.PublishText(b.connected, b.text, b.announced)) ++b.syncs;
       return 0;
@@ -105,12 +109,20 @@ double LowestTodayContrast(Image& shot, int headerBottom) {
   return lowest;
 }
 
+// Whether the two pictures agree in the area.
+bool SameArea(Image& a, Image& b, const Rect& area) {
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (ImagePixel(a, x, y) != ImagePixel(b, x, y)) return false;
+  return true;
+}
+
 class PeekstripInShell : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DISPLAY();
-    if (FindWindow(u"HHTaskBar", u"")) GTEST_SKIP() << "another device shell runs on this display";
-    if (FindWindow(u"", kBytroveWindowTitle)) GTEST_SKIP() << "a Bytrove window exists on this display";
+    REQUIRE_NO_SHELL();
+    BYTROVE_REQUIRE(!FindWindow(u"", kBytroveWindowTitle), "a Bytrove window exists on this display");
     char tmpl[] = "/tmp/bytrove-peekstrip-XXXXXX";
     root_ = mkdtemp(tmpl);
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
@@ -134,12 +146,8 @@ class PeekstripInShell : public ::testing::Test {
       RegSetDword(key.Get(), u"Selectability", 1);
       RegSetString(key.Get(), u"DLL", u"\\windows\\Peekstrip.dll");
     }
-    shell_ = fork();
-    if (shell_ == 0) {
-      std::string path = build_ + "/platform/shell/bytrove-shell";
-      execl(path.c_str(), path.c_str(), nullptr);
-      _exit(127);
-    }
+    shell_ = testsupport::StartChild(build_ + "/platform/shell/bytrove-shell");
+    ASSERT_GT(shell_, 0);
     ASSERT_TRUE(wintest::PumpUntil([] { return FindWindow(u"HHTaskBar", u"") != 0; }, 10000));
     ASSERT_TRUE(wintest::PumpUntil([this] { return (item_ = FindItem()) != 0; }, 10000)) << "no Peekstrip item";
     g_bytrove = &bytrove_;
@@ -175,9 +183,19 @@ class PeekstripInShell : public ::testing::Test {
   bool WaitForHeight(int height) {
     return wintest::PumpUntil([&] { return ItemRect().Height() == height; }, 8000);
   }
-  std::unique_ptr<Image> Shot() {
-    wintest::PumpUntil([] { return false; }, 400);  // let the shell paint
-    return CaptureScreen();
+  // Pumps and looks at the screen until it shows what `shows` wants; the
+  // last picture goes to `last`.
+  bool WaitForScreen(const std::function<bool(Image&)>& shows, std::unique_ptr<Image>* last = nullptr) {
+    std::unique_ptr<Image> shot;
+    bool seen = wintest::PumpUntil([&] { return (shot = CaptureScreen()) && shows(*shot); }, 8000);
+    if (last) *last = std::move(shot);
+    return seen;
+  }
+  // The next refresh query's announce: every message the shell posted to
+  // Bytrove before it has arrived by then.
+  bool WaitForNextAnnounce() {
+    const int seen = bytrove_.announces;
+    return wintest::PumpUntil([&] { return bytrove_.announces > seen; }, 8000);
   }
   void StartBytrove() {
     WndClass wc;
@@ -218,38 +236,48 @@ class PeekstripOnLargeScreen : public PeekstripInShell {
 }  // namespace
 
 TEST_F(PeekstripInShell, ShowsTheTextBytrovePublishesAndAnswersTaps) {
-  // Bytrove not running: one line (s(16) + s(4) at 96 dpi) saying so.
+  // Bytrove not running: one line (s(16) + s(4) at 96 dpi) saying so, with
+  // the offline icon's grey disc at (s(2), s(2)), 16 pixels.
   ASSERT_TRUE(WaitForHeight(20));
   EXPECT_EQ(GetWindowText(item_), u"Bytrove");
-  Rect r = ItemRect();
-  auto shot = Shot();
-  ASSERT_TRUE(shot);
-  EXPECT_GT(WhitePixels(*shot, r.top, r.bottom), 10) << "the not-running text";
-  // The offline icon's grey disc at (s(2), s(2)), 16 pixels.
-  EXPECT_EQ(ImagePixel(*shot, 2 + 3, r.top + 2 + 8), Rgb(150, 150, 150));
+  const Rect r = ItemRect();
+  const Rect toggle{240 - 16, r.top + 2, 240, r.top + 2 + 16};
+  std::unique_ptr<Image> idle;
+  EXPECT_TRUE(WaitForScreen(
+      [&](Image& shot) {
+        return WhitePixels(shot, r.top, r.bottom) > 10 && ImagePixel(shot, 2 + 3, r.top + 2 + 8) == Rgb(150, 150, 150);
+      },
+      &idle))
+      << "the not-running text and the offline icon";
 
   // Bytrove starts: the next refresh query announces the item, the
-  // publish fills the lines; folded, only the first shows.
+  // publish fills the lines; folded, the first shows with the online icon
+  // and the toggle beside it.
   bytrove_.text = u"今日流量 12.3 MB\n本月流量 1.2 GB\n剩余 300 MB";
   StartBytrove();
-  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000)) << "no announce";
+  ASSERT_TRUE(WaitForScreen([&](Image& shot) {
+    return ImagePixel(shot, 2 + 3, r.top + 2 + 8) == Rgb(32, 170, 64) && !SameArea(shot, *idle, toggle);
+  })) << "the online icon and the toggle";
   EXPECT_EQ(bytrove_.announced, item_);
-  shot = Shot();
-  EXPECT_EQ(ImagePixel(*shot, 2 + 3, r.top + 2 + 8), Rgb(32, 170, 64)) << "online icon";
   EXPECT_EQ(ItemRect().Height(), 20);
 
-  // The toggle (top right, 16 pixels) unfolds: three lines.
+  // One tap on the toggle unfolds: three lines, and no tap on the item.
   ASSERT_TRUE(SendTap(Point{240 - 8, r.top + 2 + 8}));
   ASSERT_TRUE(WaitForHeight(3 * 16 + 4));
-  shot = Shot();
-  EXPECT_GT(WhitePixels(*shot, r.top + 19, r.top + 35), 10) << "second line";
-  EXPECT_GT(WhitePixels(*shot, r.top + 35, r.top + 51), 10) << "third line";
+  std::unique_ptr<Image> shot;
+  EXPECT_TRUE(WaitForScreen(
+      [&](Image& s) {
+        return WhitePixels(s, r.top + 19, r.top + 35) > 10 && WhitePixels(s, r.top + 35, r.top + 51) > 10;
+      },
+      &shot))
+      << "the second and third lines";
   std::string docs = std::string(BYTROVE_SOURCE_DIR) + "/docs";
-  if (std::getenv("BYTROVE_SAVE_TODAY_PNG")) SavePng(*shot, docs + "/today-item.png");
+  if (shot && std::getenv("BYTROVE_SAVE_TODAY_PNG")) SavePng(*shot, docs + "/today-item.png");
+  ASSERT_TRUE(WaitForNextAnnounce());
   EXPECT_EQ(bytrove_.commands, 0) << "the toggle is no tap on the item";
 
-  // A tap elsewhere asks for the main window; a tap-and-hold for the menu
-  // at the screen point.
+  // A tap elsewhere asks for the main window, once; a tap-and-hold for the
+  // menu at the screen point, and nothing more.
   ASSERT_TRUE(SendTap(Point{100, r.top + 10}));
   ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.commands == 1; }, 5000));
   EXPECT_EQ(bytrove_.lastCommand, kTodayShowMainCommand);
@@ -257,16 +285,20 @@ TEST_F(PeekstripInShell, ShowsTheTextBytrovePublishesAndAnswersTaps) {
   ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.menus == 1; }, 5000));
   EXPECT_EQ(TodayMenuX(static_cast<std::uint32_t>(bytrove_.lastMenu)), 120);
   EXPECT_EQ(TodayMenuY(static_cast<std::uint32_t>(bytrove_.lastMenu)), r.top + 30);
+  ASSERT_TRUE(WaitForNextAnnounce());
   EXPECT_EQ(bytrove_.commands, 1) << "the hold is no tap";
+  EXPECT_EQ(bytrove_.menus, 1);
 
-  // No Today items any more: one line asking to configure them.
+  // No Today items any more: one line asking to configure them, no toggle.
   bytrove_.text = u"";
   ASSERT_TRUE(WaitForHeight(20));
-  shot = Shot();
-  EXPECT_GT(WhitePixels(*shot, r.top, r.top + 20), 10) << "the configure text";
+  std::unique_ptr<Image> configured;
+  EXPECT_TRUE(WaitForScreen([&](Image& s) {
+    return WhitePixels(s, r.top, r.top + 20) > 10 && SameArea(s, *idle, toggle);
+  }, &configured)) << "the configure text";
 
   // White text stays readable on the Today background everywhere.
-  EXPECT_GE(LowestTodayContrast(*shot, r.top), 4.5);
+  if (configured) EXPECT_GE(LowestTodayContrast(*configured, r.top), 4.5);
 }
 
 TEST_F(PeekstripInShell, AStateOnlyChangeRepaintsTheIconAndAMessageBoxTakesNoExchange) {
@@ -329,22 +361,22 @@ TEST(PeekstripLibrary, ItsSonameIsPluginDll) {
 TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
   // 192 dpi: one line is s(16) + s(4) = 40 pixels, icons are 32 pixels.
   ASSERT_TRUE(WaitForHeight(40));
-  Rect r = ItemRect();
-  auto first = Shot();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(ImagePixel(*first, 4 + 6, r.top + 4 + 16), Rgb(150, 150, 150)) << "32-pixel offline icon";
+  const Rect r = ItemRect();
+  const Rect toggle{480 - 32, r.top + 4, 480, r.top + 4 + 32};
+  std::unique_ptr<Image> idle;
+  EXPECT_TRUE(WaitForScreen(
+      [&](Image& shot) { return ImagePixel(shot, 4 + 6, r.top + 4 + 16) == Rgb(150, 150, 150); }, &idle))
+      << "32-pixel offline icon";
   bytrove_.text = u"a\nb\nc\nd\ne";
   StartBytrove();
-  ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
-  // Folded with five lines: still one line high; the toggle unfolds all.
-  // The item takes the text a moment after Bytrove answered; a tap that
-  // comes before its toggle exists lands on the text and folds nothing.
-  bool unfolded = false;
-  for (int attempt = 0; attempt < 3 && !unfolded; ++attempt) {
-    ASSERT_TRUE(SendTap(Point{480 - 16, r.top + 4 + 16}));
-    unfolded = WaitForHeight(5 * 32 + 8);
-  }
-  EXPECT_TRUE(unfolded);
+  // Folded with five lines: still one line high, the toggle drawn; one tap
+  // on it unfolds all.
+  ASSERT_TRUE(WaitForScreen([&](Image& shot) { return !SameArea(shot, *idle, toggle); })) << "the toggle";
+  EXPECT_EQ(ItemRect().Height(), 40);
+  ASSERT_TRUE(SendTap(Point{480 - 16, r.top + 4 + 16}));
+  EXPECT_TRUE(WaitForHeight(5 * 32 + 8));
+  ASSERT_TRUE(WaitForNextAnnounce());
+  EXPECT_EQ(bytrove_.commands, 0) << "the toggle is no tap on the item";
   auto shot = Shot();
   EXPECT_GE(LowestTodayContrast(*shot, r.top), 4.5);
   if (std::getenv("BYTROVE_SAVE_TODAY_PNG"))

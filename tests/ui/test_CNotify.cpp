@@ -25,6 +25,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowObject.h"
 #include "tests/platform/win/DisplayTest.h"
+#include "tests/support/ChildProcess.h"
 #include "ui/CNotify.h"
 
 using namespace plat;
@@ -94,7 +95,7 @@ class CNotifyShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DISPLAY();
-    if (FindWindow(u"HHTaskBar", u"")) GTEST_SKIP() << "another device shell runs on this display";
+    REQUIRE_NO_SHELL();
     char tmpl[] = "/tmp/bytrove-notify-XXXXXX";
     root_ = mkdtemp(tmpl);
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
@@ -112,11 +113,8 @@ class CNotifyShellTest : public ::testing::Test {
     else
       unsetenv("BYTROVE_SCREEN");
     std::string path = BuildDir() + "/platform/shell/bytrove-shell";
-    shell_ = fork();
-    if (shell_ == 0) {
-      execl(path.c_str(), path.c_str(), nullptr);
-      _exit(127);
-    }
+    shell_ = testsupport::StartChild(path);
+    ASSERT_GT(shell_, 0);
     ASSERT_TRUE(wintest::PumpUntil([&] { return (bar_ = FindWindow(u"HHTaskBar", u"")) != 0; }, 10000))
         << "no title bar from " << path;
     ASSERT_TRUE(GetWindowRect(bar_, barRect_));
@@ -282,7 +280,7 @@ TEST_F(CNotifyShellTest, TitleBarShowsTheActiveWindowsCaption) {
 
 TEST(CNotifyNoShellTest, NoTitleBarNoWindow) {
   REQUIRE_DISPLAY();
-  if (FindWindow(u"HHTaskBar", u"")) GTEST_SKIP() << "a device shell runs on this display";
+  REQUIRE_NO_SHELL();
   CNotify notify;
   EXPECT_EQ(notify.Create(ModuleOf(kIcons), 0x1234, 50), 0);
   EXPECT_EQ(notify.GetHwnd(), 0u);

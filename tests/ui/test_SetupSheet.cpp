@@ -367,16 +367,19 @@ TEST_F(SetupSheet, ScreenPicture) {
   std::u16string workDir = u"\\My Documents\\Bytrove\\";
   std::copy(workDir.begin(), workDir.end(), Record().workDir);
   Record().workDir[workDir.size()] = 0;
+  // Drawn: the work folder's label on white, the first check box ticked.
+  auto drawn = [](Image& s) {
+    return ImagePixel(s, 220, 12) == Rgb(255, 255, 255) && wintest::InkPixels(s, {4, 4, 130, 24}) > 50 &&
+           wintest::InkPixels(s, {4, 60, 22, 78}) > 20;
+  };
   Run([&](CSetupSheet& s) {
-    Pump(300);
-    UpdateWindow(s.GetHwnd());
-    Pump(200);
-    shot = CaptureScreen(0);
+    wintest::PumpUntil([&] { return (shot = CaptureScreen(0)) && drawn(*shot); }, 5000);
     Command(s.GetHwnd(), IDCANCEL);
   });
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->Width(), 240);
   EXPECT_EQ(shot->Height(), 320);
+  EXPECT_TRUE(drawn(*shot)) << "the general page's label and its first check box";
   if (const char* dir = std::getenv("BYTROVE_DOCS_DIR")) SavePng(*shot, std::string(dir) + "/settings.png");
 }
 

@@ -25,6 +25,17 @@ using namespace plat;
 
 namespace {
 
+// Pixels of a link's blue in an area of the screen.
+int BluePixels(Image& shot, const Rect& area) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      Color c = ImagePixel(shot, x, y);
+      n += BlueOf(c) >= 0xC0 && RedOf(c) < 0x60 && GreenOf(c) < 0x60;
+    }
+  return n;
+}
+
 std::vector<std::string> g_started;
 bool Record(const std::vector<std::string>& argv) {
   g_started.push_back(argv.size() > 1 ? argv[1] : "");
@@ -79,9 +90,17 @@ TEST_F(AboutSheet, FourPagesVersionLinksAndSoftKeys) {
 
     CAboutMain& main = sheet.MainPage();
     EXPECT_EQ(GetWindowText(main.GetDlgItem(CAboutMain::kIdVersion)), u"版本 3.03 BETA1");
-    wintest::PumpUntil([] { return false; }, 200);
-    shot = CaptureScreen(0);
-    // The web address is blue and opens the browser.
+    // Drawn: the version's text, and the web address in blue.
+    Rect version, link;
+    GetWindowRect(main.GetDlgItem(CAboutMain::kIdVersion), version);
+    GetWindowRect(main.GetDlgItem(CAboutMain::kIdWebSite), link);
+    shot = wintest::CaptureWhen([&](Image& picture) {
+      return wintest::InkPixels(picture, version) > 30 && BluePixels(picture, link) > 30;
+    });
+    ASSERT_TRUE(shot);
+    EXPECT_GT(wintest::InkPixels(*shot, version), 30) << "the version";
+    EXPECT_GT(BluePixels(*shot, link), 30) << "the web address";
+    // The web address opens the browser.
     Tap(main.GetDlgItem(CAboutMain::kIdWebSite));
     EXPECT_EQ(g_started, (std::vector<std::string>{"http://www.bytrove.example"}));
 

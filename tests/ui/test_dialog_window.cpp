@@ -80,7 +80,6 @@ class CTestDialog : public WindowObject {
 class DialogWindow : public ::testing::Test {
  protected:
   void SetUp() override { REQUIRE_DISPLAY(); }
-  static void Settle() { wintest::PumpUntil([] { return false; }, 150); }
 };
 
 }  // namespace
@@ -132,25 +131,30 @@ TEST_F(DialogWindow, ControlsPaintGradientBarsAndText) {
   CTestDialog d;
   ASSERT_TRUE(d.Open(240, 260));
   d.progress.SetPos(150, u"", true);
-  Settle();
-  auto shot = CaptureScreen(d.GetHwnd());
+  Rect t = d.Place(8212), s = d.Place(8291), p = d.Place(8292);
+  // Once every control has painted.
+  auto shot = wintest::CaptureWhen(
+      [&](Image& picture) {
+        return ImagePixel(picture, t.left, t.bottom - 1) == Rgb(0, 0, 255) &&
+               ImagePixel(picture, s.left + 30, s.top) == Rgb(0, 0, 255) &&
+               ImagePixel(picture, p.right - 2, p.top + 5) == Color{0xF6E7C5};
+      },
+      d.GetHwnd());
   ASSERT_TRUE(shot);
   // Title: white, its bottom row a gradient from blue at the left.
-  Rect t = d.Place(8212);
   EXPECT_EQ(ImagePixel(*shot, t.left, t.bottom - 1), Rgb(0, 0, 255));
   EXPECT_EQ(ImagePixel(*shot, t.right - 2, t.top + 1), Rgb(255, 255, 255));
   // Centred separator 60 wide: blue at the middle, lighter at both ends.
-  Rect s = d.Place(8291);
   EXPECT_EQ(ImagePixel(*shot, s.left + 30, s.top), Rgb(0, 0, 255));
   EXPECT_EQ(ImagePixel(*shot, s.left + 29, s.top), Rgb(0, 0, 255));
   EXPECT_EQ(ImagePixel(*shot, s.left, s.top), Rgb(247, 247, 255));
   // Progress at 150: black border, the bar fills the inside.
-  Rect p = d.Place(8292);
   EXPECT_EQ(ImagePixel(*shot, p.left, p.top), Rgb(0, 0, 0));
   EXPECT_EQ(ImagePixel(*shot, p.right - 2, p.top + 5), Color{0xF6E7C5});
   d.progress.SetPos(-5, u"", true);
-  Settle();
-  shot = CaptureScreen(d.GetHwnd());
+  shot = wintest::CaptureWhen(
+      [&](Image& s) { return ImagePixel(s, p.left + 1, p.top + 5) == Rgb(255, 255, 255); }, d.GetHwnd());
+  ASSERT_TRUE(shot);
   EXPECT_EQ(ImagePixel(*shot, p.left + 1, p.top + 5), Rgb(255, 255, 255));
   EXPECT_EQ(d.progress.GetPos(), 0);
 }
@@ -164,8 +168,8 @@ TEST_F(DialogWindow, EditMenuCopiesTheSelectionAndPastesIt) {
   Rect placed;
   std::thread finger([&] {
     Hwnd menu = 0;
-    for (int i = 0; i < 300 && !(menu = FindWindow(u"BytroveMenu", u"")); ++i) usleep(10000);
-    usleep(100000);
+    // The menu takes the focus once it holds the pointer.
+    for (int i = 0; i < 500 && !((menu = FindWindow(u"BytroveMenu", u"")) && GetFocus() == menu); ++i) usleep(10000);
     GetWindowRect(menu, placed);
     SendTap({placed.right + 10, placed.bottom + 10});
   });
@@ -187,15 +191,21 @@ TEST_F(DialogWindow, EditMenuCopiesTheSelectionAndPastesIt) {
   EXPECT_EQ(GetWindowText(edit), u"user@example.com");
 }
 
+// The picture is saved where BYTROVE_UI_SHOT says; without it the test
+// still runs and looks at the title's gradient.
 TEST_F(DialogWindow, ScreenshotOfALaidOutDialog) {
-  const char* path = std::getenv("BYTROVE_UI_SHOT");
-  if (!path) GTEST_SKIP() << "BYTROVE_UI_SHOT names the PNG to write";
   CTestDialog d;
   ASSERT_TRUE(d.Open(240, 260));
   SetFocus(d.mail.GetHwnd());
   SendMessage(d.mail.GetHwnd(), kEmSetSel, 0, 4);
-  Settle();
-  auto shot = CaptureScreen(d.GetHwnd());
+  const Rect t = d.Place(8212);
+  std::unique_ptr<Image> shot;
+  EXPECT_TRUE(wintest::PumpUntil([&] {
+    shot = CaptureScreen(d.GetHwnd());
+    return shot && ImagePixel(*shot, t.left, t.bottom - 1) == Rgb(0, 0, 255);
+  })) << "the title's blue underline";
   ASSERT_TRUE(shot);
-  EXPECT_TRUE(SavePng(*shot, path));
+  if (const char* path = std::getenv("BYTROVE_UI_SHOT")) {
+    EXPECT_TRUE(SavePng(*shot, path));
+  }
 }

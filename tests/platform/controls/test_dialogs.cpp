@@ -274,10 +274,7 @@ class ShowcaseDialog : public Dialog {
 TEST_F(DialogsTest, ScreenPictureOfADialogWithControls) {
   std::unique_ptr<Image> shot;
   SetDialogHookForTest([&](Dialog& d) {
-    Pump(300);
-    UpdateWindow(d.GetHwnd());
-    Pump(200);
-    shot = CaptureScreen(0);
+    shot = wintest::CaptureWhen([](Image& s) { return ImagePixel(s, 6, 116 + 20 + 1 + 18 + 2) == theme::kHighlight; });
     d.EndDialog(IDOK);
   });
   ShowcaseDialog dlg;

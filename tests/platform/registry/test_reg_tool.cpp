@@ -8,6 +8,7 @@
 
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/Require.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class RegToolTest : public ::testing::Test {
   void SetUp() override {
     const char* build = std::getenv("BYTROVE_BUILD_DIR");
     tool_ = std::string(build ? build : ".") + "/platform/tools/bytrove-device";
-    if (!std::filesystem::exists(tool_)) GTEST_SKIP() << "no " << tool_;
+    BYTROVE_REQUIRE(std::filesystem::exists(tool_), "no " << tool_);
     char pattern[] = "/tmp/bytrove-tool-XXXXXX";
     root_ = ::mkdtemp(pattern);
     ::setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);

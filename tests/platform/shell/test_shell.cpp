@@ -25,6 +25,7 @@
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/DisplayTest.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace plat;
 
@@ -86,7 +87,7 @@ class DeviceShell : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DISPLAY();
-    if (FindWindow(u"HHTaskBar", u"")) GTEST_SKIP() << "another device shell runs on this display";
+    REQUIRE_NO_SHELL();
     char tmpl[] = "/tmp/bytrove-shell-test-XXXXXX";
     root_ = mkdtemp(tmpl);
     setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
@@ -121,12 +122,8 @@ class DeviceShell : public ::testing::Test {
     target += std::u16string(id.begin(), id.end());
     ASSERT_TRUE(ShCreateShortcut(u"\\Windows\\StartUp\\peer.lnk", target));
 
-    shell_ = fork();
-    if (shell_ == 0) {
-      std::string path = build + "/platform/shell/bytrove-shell";
-      execl(path.c_str(), path.c_str(), nullptr);
-      _exit(127);
-    }
+    shell_ = testsupport::StartChild(build + "/platform/shell/bytrove-shell");
+    ASSERT_GT(shell_, 0);
     // The bar comes first, the desktop after it: the shell is up when both are.
     ASSERT_TRUE(wintest::PumpUntil(
         [] { return FindWindow(u"HHTaskBar", u"") != 0 && FindWindow(u"DesktopExplorerWindow", u"") != 0; }, 10000));
@@ -199,8 +196,8 @@ TEST_F(DeviceShell, LoadsTheItemAnswersRefreshAndWatermarkAndRebuilds) {
   EXPECT_EQ(r.Width(), 240);
   EXPECT_GT(top, 0);
 
-  usleep(300 * 1000);  // let the shell paint the laid-out item
-  auto shot = CaptureScreen();
+  // Painted once laid out: the item's red corner.
+  auto shot = wintest::CaptureWhen([&](Image& s) { return ImagePixel(s, 8, r.top + 8) == Rgb(255, 0, 0); });
   ASSERT_TRUE(shot);
   EXPECT_EQ(ImagePixel(*shot, 8, r.top + 8), Rgb(255, 0, 0));
   // Where the item draws nothing, the Today screen's watermark shows, row
@@ -255,12 +252,10 @@ TEST_F(DeviceShell, TrayIconTapPostsTheCallback) {
   ASSERT_TRUE(GetWindowRect(trayIcon, r));
   // With the item grown (second refresh) the screen is what the docs show.
   ASSERT_TRUE(wintest::PumpUntil([] { return Last(WM_USER + 12) && Last(WM_USER + 12)->wParam == 40; }, 8000));
-  usleep(300 * 1000);
-  wintest::PumpUntil([] { return false; }, 100);
-  auto shot = CaptureScreen();
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  auto shot = wintest::CaptureWhen([&](Image& s) { return ImagePixel(s, cx - 6, cy - 6) == Rgb(0xF0, 0x80, 0x10); });
   ASSERT_TRUE(shot);
   if (const char* keep = std::getenv("BYTROVE_SHELL_SCREENSHOT")) SavePng(*shot, keep);
-  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   EXPECT_EQ(ImagePixel(*shot, cx - 6, cy - 6), Rgb(0xF0, 0x80, 0x10));
   EXPECT_EQ(ImagePixel(*shot, cx, cy), Rgb(255, 255, 255));
   ASSERT_TRUE(SendTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));

@@ -42,14 +42,14 @@ int Count(std::uint32_t message) {
   return n;
 }
 
-// Waits (from the helper thread) for a window of the class to show, and a
-// little more for the modal loop to take the pointer.
+// Waits (from the helper thread) for a window of the class to show and take
+// the focus, itself or by a child: a menu takes it once it holds the
+// pointer, a message box gives it to its button when its loop starts.
 Hwnd WaitFor(std::u16string_view cls) {
-  for (int i = 0; i < 300; ++i) {
-    if (Hwnd h = FindWindow(cls, u"")) {
-      usleep(100 * 1000);
-      return h;
-    }
+  for (int i = 0; i < 500; ++i) {
+    Hwnd h = FindWindow(cls, u"");
+    Hwnd focus = GetFocus();
+    if (h && focus && (focus == h || GetParent(focus) == h)) return h;
     usleep(10000);
   }
   return 0;
@@ -152,7 +152,6 @@ TEST_F(Input, MenuKeysSkipGreyItems) {
   HMenu m = ThreeItems();
   std::thread keys([] {
     WaitFor(u"BytroveMenu");
-    usleep(50000);
     SendKey(VK_DOWN);  // first
     SendKey(VK_DOWN);  // the grey one is passed over: third
     SendKey(VK_RETURN);
@@ -355,7 +354,6 @@ TEST_F(Input, MessageBoxHookSeesTheRequest) {
 TEST_F(Input, RealMessageBoxIsModalAndAnsweredByKeysAndTaps) {
   std::thread keys([] {
     WaitFor(u"BytroveMessageBox");
-    usleep(50000);
     SendKey(VK_TAB);  // from "是" to "否"
     SendKey(VK_RETURN);
   });
@@ -367,7 +365,6 @@ TEST_F(Input, RealMessageBoxIsModalAndAnsweredByKeysAndTaps) {
     Hwnd box = WaitFor(u"BytroveMessageBox");
     Rect r;
     GetWindowRect(box, r);
-    usleep(50000);
     // One button, centred near the bottom.
     SendTap({(r.left + r.right) / 2, r.bottom - ScaleForDpi(8) - ScaleForDpi(12)});
   });

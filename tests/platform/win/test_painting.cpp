@@ -154,7 +154,7 @@ TEST(Text, SingleLinesStaySingleAndMnemonicsAreUnderlined) {
 
 TEST(Screen, DpiFollowsTheScreenSize) {
   setenv("BYTROVE_SCREEN", "480x640", 1);
-  if (HasDisplay() && GetSystemMetrics(SM_CXSCREEN) != 480) GTEST_SKIP() << "a device shell sets the screen";
+  BYTROVE_REQUIRE(!HasDisplay() || GetSystemMetrics(SM_CXSCREEN) == 480, "a device shell sets the screen");
   EXPECT_EQ(GetScreenDpi(), 192);
   EXPECT_EQ(ScaleForDpi(20), 40);
   EXPECT_EQ(TitleBarHeight(), 52);
