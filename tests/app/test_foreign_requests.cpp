@@ -9,6 +9,7 @@
 #include "tests/app/AppTest.h"
 #include "tests/platform/win/DisplayTest.h"
 #include "today/TodayBlock.h"
+#include "tests/support/Require.h"
 
 using namespace plat;
 
@@ -25,7 +26,7 @@ class ForeignRequests : public ::testing::Test {
   void SetUp() override {
     APP_REQUIRE_DISPLAY();
     build_ = apptest::BuildDir();
-    if (access((build_ + "/app/Bytrove").c_str(), X_OK) != 0) GTEST_SKIP() << "Bytrove is not built";
+    BYTROVE_REQUIRE(access((build_ + "/app/Bytrove").c_str(), X_OK) == 0, "Bytrove is not built");
     root_ = std::make_unique<apptest::DeviceRoot>();
     program_ = root_->Host() + "/Program Files/Bytrove/Bytrove";
     std::filesystem::copy_file(build_ + "/app/Bytrove", program_);

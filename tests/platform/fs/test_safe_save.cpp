@@ -19,6 +19,7 @@
 #include "platform/fs/DeviceFs.h"
 #include "platform/fs/SafeSave.h"
 #include "tests/platform/fs/SaveLimits.h"
+#include "tests/support/Require.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(SafeSaveTest, AFailedWriteLeavesTheOldBytesAndNoTemporary) {
 
 // A tmpfs of a few pages fills up for real (root only).
 TEST_F(SafeSaveTest, AFullDiskLeavesTheOldBytes) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  BYTROVE_REQUIRE(::geteuid() == 0, "mounting a small tmpfs needs root");
   const std::string disk = root_ + "/disk";
   ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
   if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0)

@@ -18,6 +18,7 @@
 #include "platform/ipc/FileMapping.h"
 #include "platform/ipc/IpcName.h"
 #include "platform/ipc/NamedMutex.h"
+#include "tests/support/Require.h"
 
 using namespace plat;
 
@@ -264,7 +265,7 @@ TEST_F(IpcTest, PlantedLinksAreNeverFollowed) {
 // nor hold the guard, nor plant anything beside them (root runs the test
 // and drops to another uid in a child).
 TEST_F(IpcTest, AnotherUserCannotReachTheObjects) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+  BYTROVE_REQUIRE(geteuid() == 0, "needs root to run a child as another user");
   FileMapping m;
   ASSERT_TRUE(m.Create(u"Block", 4096));
   ASSERT_TRUE(m.Write("secret Today text", 18));

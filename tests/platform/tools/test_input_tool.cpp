@@ -17,6 +17,7 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/DisplayTest.h"
+#include "tests/support/Require.h"
 
 using namespace plat;
 
@@ -51,7 +52,7 @@ class InputTool : public ::testing::Test {
     REQUIRE_DISPLAY();
     const char* build = std::getenv("BYTROVE_BUILD_DIR");
     tool_ = std::string(build ? build : ".") + "/platform/tools/bytrove-device";
-    if (!std::filesystem::exists(tool_)) GTEST_SKIP() << "no " << tool_;
+    BYTROVE_REQUIRE(std::filesystem::exists(tool_), "no " << tool_);
     WndClass wc;
     if (!GetClassInfo(u"InputToolClass", wc)) ASSERT_TRUE(RegisterClass(WndClass{u"InputToolClass", Proc}));
     owner_ = CreateWindowEx(0, u"InputToolClass", u"tool owner", WS_VISIBLE, 0, 0, 240, 200, 0, 0, nullptr, nullptr);
