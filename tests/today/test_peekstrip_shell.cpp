@@ -307,7 +307,7 @@ TEST_F(PeekstripInShell, AStateOnlyChangeRepaintsTheIconAndAMessageBoxTakesNoExc
   ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
   Rect r = ItemRect();
   const Point icon{2 + 3, r.top + 2 + 8};
-  ASSERT_TRUE(wintest::PumpUntil([&] { return ImagePixel(*Shot(), icon.x, icon.y) == Rgb(32, 170, 64); }, 8000));
+  ASSERT_TRUE(WaitForScreen([&](Image& s) { return ImagePixel(s, icon.x, icon.y) == Rgb(32, 170, 64); }));
 
   // Bytrove's question box opens above its window; the item keeps talking
   // to the window, and the connection going down alone turns the icon.
@@ -316,7 +316,7 @@ TEST_F(PeekstripInShell, AStateOnlyChangeRepaintsTheIconAndAMessageBoxTakesNoExc
   int before = bytrove_.syncs;
   bytrove_.connected = false;
   EXPECT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > before + 1; }, 8000)) << "announces went elsewhere";
-  EXPECT_TRUE(wintest::PumpUntil([&] { return ImagePixel(*Shot(), icon.x, icon.y) == Rgb(150, 150, 150); }, 8000))
+  EXPECT_TRUE(WaitForScreen([&](Image& s) { return ImagePixel(s, icon.x, icon.y) == Rgb(150, 150, 150); }))
       << "the offline icon";
   DestroyWindow(box);
 }
@@ -324,18 +324,21 @@ TEST_F(PeekstripInShell, AStateOnlyChangeRepaintsTheIconAndAMessageBoxTakesNoExc
 TEST_F(PeekstripInShell, BytroveGoneShowsTheNotRunningTextAtTheNextQuery) {
   // One line: the height does not change when Bytrove goes.
   ASSERT_TRUE(WaitForHeight(20));
-  auto notRunning = TextArea(*Shot());
+  const Rect item = ItemRect();
+  std::unique_ptr<Image> idle;
+  ASSERT_TRUE(WaitForScreen([&](Image& s) { return WhitePixels(s, item.top, item.bottom) > 10; }, &idle))
+      << "the not-running text";
+  const auto notRunning = TextArea(*idle);
   bytrove_.text = u"今日流量 12.3 MB";
   StartBytrove();
   ASSERT_TRUE(wintest::PumpUntil([&] { return bytrove_.syncs > 0; }, 8000));
-  ASSERT_TRUE(wintest::PumpUntil([&] { return TextArea(*Shot()) != notRunning; }, 8000)) << "the figures";
+  ASSERT_TRUE(WaitForScreen([&](Image& s) { return TextArea(s) != notRunning; })) << "the figures";
   ASSERT_EQ(ItemRect().Height(), 20);
 
   // Gone without a word, as a killed process's windows go.
   DestroyWindow(main_);
   main_ = 0;
-  EXPECT_TRUE(wintest::PumpUntil([&] { return TextArea(*Shot()) == notRunning; }, 8000))
-      << "still the last figures";
+  EXPECT_TRUE(WaitForScreen([&](Image& s) { return TextArea(s) == notRunning; })) << "still the last figures";
 }
 
 // The library names itself by the phone's export name.
@@ -377,8 +380,10 @@ TEST_F(PeekstripOnLargeScreen, IconsAndOffsetsScaleWithTheDpi) {
   EXPECT_TRUE(WaitForHeight(5 * 32 + 8));
   ASSERT_TRUE(WaitForNextAnnounce());
   EXPECT_EQ(bytrove_.commands, 0) << "the toggle is no tap on the item";
-  auto shot = Shot();
-  EXPECT_GE(LowestTodayContrast(*shot, r.top), 4.5);
+  std::unique_ptr<Image> unfolded;
+  ASSERT_TRUE(WaitForScreen([&](Image& s) { return WhitePixels(s, r.top + 4 * 32, r.top + 5 * 32) > 10; }, &unfolded))
+      << "the fifth line";
+  EXPECT_GE(LowestTodayContrast(*unfolded, r.top), 4.5);
   if (std::getenv("BYTROVE_SAVE_TODAY_PNG"))
-    SavePng(*shot, std::string(BYTROVE_SOURCE_DIR) + "/docs/today-item-480x640.png");
+    SavePng(*unfolded, std::string(BYTROVE_SOURCE_DIR) + "/docs/today-item-480x640.png");
 }
