@@ -38,7 +38,7 @@ void GatherSlots(CDataCenter& model, const TariffPlan& plan, std::int64_t refere
     s.period.start = referenceTime;
     model.GetMonthTotals(name.c_str(), &s.period, plan.CountDay);
     s.active = model.IsSessionActive(name.c_str()) != 0;
-    if (s.active) model.GetCurrentSession(name.c_str(), &s.current, nullptr, nullptr);
+    if (s.active) model.GetOpenPart(name.c_str(), &s.current);
   }
 }
 

@@ -24,6 +24,9 @@ std::int64_t Local(int y, int mo, int d, int h = 0, int mi = 0) {
   return plat::LocalToTime(st);
 }
 
+// A start the commit takes for a real session (2024-05-01 UTC).
+constexpr std::int64_t kT = 1714521600;
+
 HistoryRecord Rec(std::int64_t start, std::uint32_t received, std::uint32_t sent = 0,
                   std::uint32_t online = 0) {
   HistoryRecord r;
@@ -135,8 +138,8 @@ TEST_F(HistoryFileTest, SlotKeepsStartWhenWrittenWithZeroStartAndSurvivesReopeni
 }
 
 TEST_F(HistoryFileTest, CommitMovesSlotToEndWithAdjustmentsCleared) {
-  WriteFile(HistoryRecord(), {Rec(100, 1)});
-  HistoryRecord running = Rec(200, 10, 20, 30);
+  WriteFile(HistoryRecord(), {Rec(kT + 100, 1)});
+  HistoryRecord running = Rec(kT + 200, 10, 20, 30);
   running.flowAdjust = 5;
   running.timeAdjust = 6;
   ASSERT_EQ(file_.WriteCurrent(running), 1);
@@ -146,14 +149,14 @@ TEST_F(HistoryFileTest, CommitMovesSlotToEndWithAdjustmentsCleared) {
   file_.ReadCurrent(slot);
   EXPECT_EQ(slot, HistoryRecord());
   ASSERT_EQ(file_.ReadLast(last), 1);
-  EXPECT_EQ(last, Rec(200, 10, 20, 30));
+  EXPECT_EQ(last, Rec(kT + 200, 10, 20, 30));
   EXPECT_EQ(plat::FileLength(kPath), 96);
 }
 
 // A crash after the append but before the slot was cleared leaves the same
 // record in both places; it must be committed once.
 TEST_F(HistoryFileTest, CommitDoesNotRepeatAnAlreadyAppendedSlot) {
-  WriteFile(Rec(200, 10, 20, 30), {Rec(100, 1), Rec(200, 10, 20, 30)});
+  WriteFile(Rec(kT + 200, 10, 20, 30), {Rec(kT + 100, 1), Rec(kT + 200, 10, 20, 30)});
   ASSERT_EQ(file_.CommitCurrent(), 1);
   EXPECT_EQ(plat::FileLength(kPath), 96);
   EXPECT_EQ(ReadAll().size(), 2u);
@@ -163,16 +166,16 @@ TEST_F(HistoryFileTest, CommitDoesNotRepeatAnAlreadyAppendedSlot) {
 // back to its last whole record, the slot is committed, and later sessions
 // keep committing.
 TEST_F(HistoryFileTest, TornFileIsRepairedOnCommit) {
-  WriteFile(Rec(300, 3), {Rec(100, 1), Rec(200, 2)}, 5);
+  WriteFile(Rec(kT + 300, 3), {Rec(kT + 100, 1), Rec(kT + 200, 2)}, 5);
   ASSERT_EQ(plat::FileLength(kPath), 32 * 3 + 5);
   ASSERT_EQ(file_.CommitCurrent(), 1);
   EXPECT_EQ(plat::FileLength(kPath), 32 * 4);
 
-  ASSERT_EQ(file_.WriteCurrent(Rec(400, 4)), 1);
+  ASSERT_EQ(file_.WriteCurrent(Rec(kT + 400, 4)), 1);
   ASSERT_EQ(file_.CommitCurrent(), 1);
   const auto all = ReadAll();
   ASSERT_EQ(all.size(), 4u);
-  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], Rec(100 * (i + 1), i + 1));
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], Rec(kT + 100 * (i + 1), i + 1));
 }
 
 TEST_F(HistoryFileTest, FindFirstAtOrAfter) {
@@ -268,13 +271,15 @@ TEST_F(HistoryFileTest, DayTotalCountsSessionsByStartDay) {
   EXPECT_EQ(file_.GetDayTotal(day), 0);
 }
 
-TEST_F(HistoryFileTest, TotalsWrapAt32Bits) {
+// Totals are 64-bit: a day of 4 GiB and more reads in full.
+TEST_F(HistoryFileTest, TotalsDoNotWrapAt32Bits) {
   HistoryRecord a = Rec(Local(2024, 5, 1, 1), 0xFFFFFFF0u);
   a.flowAdjust = 3;
-  WriteFile(HistoryRecord(), {a, Rec(Local(2024, 5, 1, 2), 0x20)});
+  WriteFile(HistoryRecord(), {a, Rec(Local(2024, 5, 1, 2), 0x20, 0xFFFFFFFFu)});
   HistoryRecord day = Rec(Local(2024, 5, 1, 3), 0);
   ASSERT_EQ(file_.GetDayTotal(day), 1);
-  EXPECT_EQ(day.received, 0x10u);
+  EXPECT_EQ(day.received, 0x100000010u);
+  EXPECT_EQ(day.sent, 0xFFFFFFFFu);
   EXPECT_EQ(day.flowAdjust, 3u);
   EXPECT_EQ(day.reserved, 0u);
 }

@@ -78,15 +78,16 @@ class DataCenterTest : public ::testing::Test {
 
 TEST(ConnStatRounding, ExactMultiplesGainAFullUnitOnTheReceivedCount) {
   const struct {
-    std::uint32_t received, sent, online, flowUnit, timeUnit;
-    std::uint32_t wantReceived, wantOnline;
+    std::uint64_t received, sent, online;
+    std::uint32_t flowUnit, timeUnit;
+    std::uint64_t wantReceived, wantOnline;
   } cases[] = {
       {0, 0, 0, 1024, 60, 1024, 60},          // an empty session is one unit of each
       {1024, 1024, 120, 1024, 60, 2048, 180},  // two units become three
       {100, 1000, 59, 1024, 60, 1048, 60},    // up to the next multiple
       {0, 1000, 61, 1024, 60, 24, 120},       // the rounding all goes to received
       {500, 7, 30, 0, 0, 500, 30},            // rounding off
-      {0xFFFFFF00u, 0x200, 0, 1024, 0, 0x200, 0},  // 32-bit arithmetic, as the counters wrap
+      {0xFFFFFF00u, 0x200, 0, 1024, 0, 0x100000200u, 0},  // 64-bit: nothing wraps
   };
   for (const auto& c : cases) {
     HistoryRecord r;
@@ -109,14 +110,14 @@ TEST_F(DataCenterTest, SessionOpensUpdatesAndClosesRounded) {
   EXPECT_EQ(dc.IsSessionActive(u"GPRS"), 1);
   ASSERT_EQ(dc.SetInterfaceIndex(u"GPRS", 7), 1);
 
-  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0xFFFFFFF0u, 0), 1);
+  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0x10, 0), 1);
   plat::SetTickOffsetForTest(125000);
-  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0x10, 0x20), 1);
+  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0x30, 0x20), 1);
   HistoryRecord cur;
   std::uint32_t ip = 0, delta = 0;
   ASSERT_EQ(dc.GetCurrentSession(u"GPRS", &cur, &ip, &delta), 1);
   EXPECT_EQ(ip, 0x0A000001u);
-  EXPECT_EQ(delta, 0x40u);  // across the 32-bit wrap
+  EXPECT_EQ(delta, 0x40u);
   EXPECT_EQ(cur.start, start);
   EXPECT_GE(cur.online, 125u);
   EXPECT_LE(cur.online, 127u);
@@ -272,6 +273,8 @@ TEST_F(DataCenterTest, SessionLeftInTheSlotIsCommittedOnceAtStart) {
     CDataCenter dc(kDir, 0);
     dc.AddConnection(u"GPRS");
     EXPECT_EQ(dc.IsSessionActive(u"GPRS"), 0);
+    EXPECT_EQ(dc.SettleResumed(u"GPRS"), 1);  // the connection is found down
+    EXPECT_EQ(dc.SettleResumed(u"GPRS"), 0);
     HistoryRecord last;
     dc.GetLastSession(u"GPRS", &last);
     EXPECT_EQ(last.received, 3072u);
@@ -344,6 +347,7 @@ TEST_F(DataCenterTest, KilledDuringASessionLosesNothingButTheLastSecond) {
 
   CDataCenter dc(kDir, 0);
   dc.AddConnection(u"GPRS");
+  dc.SettleResumed(u"GPRS");  // the link is down at the next start
   const auto all = Committed(u"GPRS");
   ASSERT_EQ(all.size(), 1u);
   HistoryRecord want = slot;
