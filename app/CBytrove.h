@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/CMainWindowSheet.h"
 #include "app/DialEntry.h"
@@ -100,8 +102,14 @@ class CBytrove : public plat::WindowObject {
   int FillBookmarkMenu(plat::HMenu menu);
   void OpenBookmark(int index);
   void PlaceTitleIcon(int position);
+  // Tells the user of history files that stopped taking writes (once per
+  // failure streak) and of sessions set aside; the monitor thread queues
+  // them, the frame shows them.
+  void ShowHistoryNotices();
 
   Options options_;
+  std::mutex noticesLock_;
+  std::vector<std::pair<int, std::u16string>> notices_;
   std::unique_ptr<CDataCenter> model_;
   std::unique_ptr<CTrafficMonitor> monitor_;
   std::unique_ptr<CFrameTodayLink> todayLink_;

@@ -17,6 +17,8 @@ constexpr std::uint32_t kMsgRequest = 0x0800;       // service request, kinds be
 // The host ends the program (SIGTERM, SIGINT): everything is taken down as
 // at a confirmed quit, without the question.
 constexpr std::uint32_t kMsgEndSession = 0x8001;    // WM_APP + 1
+// A history file stopped taking writes, or a session was set aside.
+constexpr std::uint32_t kMsgHistoryNotice = 0x8002;  // WM_APP + 2
 
 // Service request kinds (wParam of kMsgRequest).
 enum RequestKind : int {

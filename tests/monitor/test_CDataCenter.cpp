@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "history/CHistoryFile.h"
+#include "history/HistoryFileName.h"
 #include "platform/base/Sync.h"
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -55,7 +57,7 @@ class DataCenterTest : public ::testing::Test {
 
   static CHistoryFile History(const std::u16string& name) {
     CHistoryFile f;
-    f.SetPath((std::u16string(kWork) + name + u".hst").c_str());
+    f.SetPath((std::u16string(kWork) + HistoryFileName(name)).c_str());
     return f;
   }
   static std::vector<HistoryRecord> Committed(const std::u16string& name) {
@@ -387,6 +389,94 @@ TEST_F(DataCenterTest, WorkDirectoryWithoutFinalSeparatorHoldsTheFiles) {
   CDataCenter dc(kDir, 0);
   dc.AddConnection(u"GPRS");
   EXPECT_TRUE(plat::FileExists(u"\\My Documents\\Traffic\\GPRS.hst"));
+}
+
+
+// Every name the Connection Manager reports gets a file of its own in the
+// history folder: "/" and "\\" are no separators there.
+TEST_F(DataCenterTest, NamesWithSeparatorsGetTheirOwnFileInsideTheFolder) {
+  CDataCenter dc(kDir, 0);
+  dc.SetMonitor(0, 0, 0, 0);
+  for (const char16_t* name : {u"Internet/WAP", u"..\\..\\setup", u"Internet"}) {
+    ASSERT_EQ(dc.AddConnection(name), 1);
+    ASSERT_EQ(dc.StartSession(name, plat::Now(), 0), 1);
+    ASSERT_EQ(dc.UpdateSession(name, 100, 1), 1);
+    ASSERT_EQ(dc.EndSession(name), 1);
+  }
+  EXPECT_TRUE(plat::FileExists(u"\\Program Files\\Bytrove\\WorkDir\\Internet%002FWAP.hst"));
+  EXPECT_TRUE(plat::FileExists(u"\\Program Files\\Bytrove\\WorkDir\\..%005C..%005Csetup.hst"));
+  for (const char16_t* name : {u"Internet/WAP", u"..\\..\\setup", u"Internet"}) {
+    ASSERT_EQ(Committed(name).size(), 1u) << plat::WideToUtf8(name);
+    HistoryRecord day;
+    day.start = plat::Now();
+    dc.GetDayTotals(name, &day);
+    EXPECT_EQ(day.received, 100u);
+  }
+  std::size_t histories = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+    if (e.path().extension() != ".hst") continue;
+    ++histories;
+    EXPECT_EQ(e.path().parent_path().filename(), "WorkDir") << e.path();
+  }
+  EXPECT_EQ(histories, 3u);
+}
+
+// A history file that stops taking writes (a full disk): the session goes
+// on in memory, the listener hears once that writing failed and once that
+// it works again, and the closed session reaches the file then.
+TEST_F(DataCenterTest, WriteFailuresKeepTheSessionAndAreReportedOncePerStreak) {
+  CDataCenter dc(kDir, 0);
+  dc.SetMonitor(0, 0, 0, 0);
+  std::vector<std::pair<HistoryNotice, std::u16string>> heard;
+  dc.SetHistoryNotices([&](HistoryNotice n, const std::u16string& path) { heard.emplace_back(n, path); });
+  dc.AddConnection(u"GPRS");
+  dc.StartSession(u"GPRS", plat::Now(), 0);
+  dc.UpdateSession(u"GPRS", 100, 10);
+
+  std::string host;
+  ASSERT_TRUE(plat::DeviceToHostPath(History(u"GPRS").Path(), host));
+  std::filesystem::rename(host, host + ".saved");
+  std::filesystem::create_symlink("/dev/full", host);
+  dc.UpdateSession(u"GPRS", 200, 20);
+  dc.UpdateSession(u"GPRS", 300, 30);
+  dc.EndSession(u"GPRS");
+  dc.RetryWrites();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, HistoryNotice::kWriteFailed);
+  EXPECT_EQ(heard[0].second, History(u"GPRS").Path());
+
+  std::filesystem::remove(host);
+  std::filesystem::rename(host + ".saved", host);
+  dc.RetryWrites();
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].first, HistoryNotice::kWriteRecovered);
+  const auto all = Committed(u"GPRS");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].received, 300u);
+  EXPECT_EQ(all[0].sent, 30u);
+  HistoryRecord last;
+  dc.GetLastSession(u"GPRS", &last);
+  EXPECT_EQ(last.received, 300u);
+}
+
+// A slot an earlier run left with a start no clock could mean is kept
+// aside and reported once; nothing of it counts.
+TEST_F(DataCenterTest, ASlotWithAnImpossibleStartIsSetAsideAndReported) {
+  plat::CreateDirectory(kWork);
+  CHistoryFile f = History(u"GPRS");
+  f.Create(false);
+  HistoryRecord left;
+  left.start = Local(1980, 1, 1, 9);
+  left.received = 2048;
+  ASSERT_EQ(f.WriteCurrent(left), 1);
+  CDataCenter dc(kDir, 0);
+  int setAside = 0;
+  dc.SetHistoryNotices([&](HistoryNotice n, const std::u16string&) { setAside += n == HistoryNotice::kSetAside; });
+  dc.AddConnection(u"GPRS");
+  EXPECT_EQ(dc.SettleResumed(u"GPRS"), 1);
+  EXPECT_EQ(setAside, 1);
+  EXPECT_TRUE(Committed(u"GPRS").empty());
+  EXPECT_EQ(plat::FileLength(f.AsidePath()), 32);
 }
 
 }  // namespace
