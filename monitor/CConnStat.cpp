@@ -335,6 +335,22 @@ void CConnStat::Refresh(int caches) {
         month = HistoryRecord();
     }
   }
+  // Sessions the file has not taken yet still count where they belong.
+  for (const HistoryRecord& r : unsaved_) {
+    if (caches & kCacheLast) {
+      if (IsContinuation(r) && lastSession.start) {
+        AddToTotals(lastSession, r);
+      } else {
+        lastSession = r;
+        lastSession.reserved = 0;
+      }
+    }
+    if ((caches & kCacheToday) && today.start && SameLocalDay(r.start, today.start)) AddToTotals(today, r);
+    std::int64_t start = 0, end = 0;
+    if ((caches & kCacheMonth) && month.start && BillingPeriodOf(month.start, monthStartDay, start, end) &&
+        r.start >= start && r.start < end)
+      AddToTotals(month, r);
+  }
 }
 
 const HistoryRecord& CConnStat::LastSession() {

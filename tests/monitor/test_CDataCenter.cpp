@@ -441,6 +441,12 @@ TEST_F(DataCenterTest, WriteFailuresKeepTheSessionAndAreReportedOncePerStreak) {
   dc.UpdateSession(u"GPRS", 300, 30);
   dc.EndSession(u"GPRS");
   dc.RetryWrites();
+  HistoryRecord day, last;
+  day.start = plat::Now();
+  dc.GetDayTotals(u"GPRS", &day);
+  EXPECT_EQ(day.received, 300u);  // the figures keep the session meanwhile
+  dc.GetLastSession(u"GPRS", &last);
+  EXPECT_EQ(last.sent, 30u);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].first, HistoryNotice::kWriteFailed);
   EXPECT_EQ(heard[0].second, History(u"GPRS").Path());
@@ -454,7 +460,6 @@ TEST_F(DataCenterTest, WriteFailuresKeepTheSessionAndAreReportedOncePerStreak) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].received, 300u);
   EXPECT_EQ(all[0].sent, 30u);
-  HistoryRecord last;
   dc.GetLastSession(u"GPRS", &last);
   EXPECT_EQ(last.received, 300u);
 }
