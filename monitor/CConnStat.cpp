@@ -157,6 +157,7 @@ void CConnStat::StartSession(std::int64_t start, std::uint32_t ip) {
 
 void CConnStat::UpdateSession(std::uint32_t received, std::uint32_t sent) {
   FlushUnsaved(true);
+  bool wentOn = false;  // the first sample after the program was away: no speed to tell
   if (resumed_) {
     resumed_ = false;
     const auto wasReceived = static_cast<std::uint32_t>(resumedWhole_.received);
@@ -174,6 +175,7 @@ void CConnStat::UpdateSession(std::uint32_t received, std::uint32_t sent) {
       startTick = plat::GetTickCount() - static_cast<std::uint32_t>(current.online * 1000);
       slotOnDisk_ = false;
       keepStart_ = true;
+      wentOn = true;
     } else {
       // Counters below the slot's: the link went down and up meanwhile, so
       // the slot's session ended then and this one counts from zero.
@@ -190,7 +192,7 @@ void CConnStat::UpdateSession(std::uint32_t received, std::uint32_t sent) {
   sampledIndex_ = ifIndex;
   const std::uint32_t dReceived = received - rawReceived;  // modulo 2^32: a wrap reads as a wrap
   const std::uint32_t dSent = sent - rawSent;
-  lastDelta = dReceived + dSent;
+  lastDelta = wentOn ? 0 : dReceived + dSent;
   rawReceived = received;
   rawSent = sent;
   const std::uint64_t online = (plat::GetTickCount() - startTick) / 1000;
