@@ -169,7 +169,7 @@ int CHistoryFile::ReadLastSession(HistoryRecord& record) const {
     AddToTotals(record, r);
     record.start = r.start;
     any = true;
-    if (!IsContinuation(r)) break;
+    if (!IsContinuationRecord(r)) break;
   }
   return any ? 1 : 0;
 }
@@ -271,7 +271,7 @@ bool CHistoryFile::ForEachInRange(std::int64_t from, std::int64_t last,
     if (whole == 0) break;
     for (std::size_t i = 0; i < whole; ++i) {
       const HistoryRecord r = DecodeHistoryRecord(chunk.data() + i * kHistoryRecordSize);
-      const bool head = !IsContinuation(r) || (first && orphansCount);
+      const bool head = !IsContinuationRecord(r) || (first && orphansCount);
       first = false;
       if (head) {
         if (ascending && r.start > last) return true;
@@ -299,7 +299,7 @@ int CHistoryFile::SumRange(HistoryRecord& record, std::int64_t from, std::int64_
 bool CHistoryFile::ReadSessions(std::int64_t from, std::int64_t last, std::vector<HistoryRecord>& out) const {
   const std::size_t begin = out.size();
   return ForEachInRange(from, last, [&](const HistoryRecord& r) {
-    if (IsContinuation(r) && out.size() > begin) {
+    if (IsContinuationRecord(r) && out.size() > begin) {
       AddToTotals(out.back(), r);
       return;
     }

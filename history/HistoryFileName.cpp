@@ -61,3 +61,26 @@ std::u16string HistoryFileName(std::u16string_view name) {
   }
   return out + u".hst";
 }
+
+bool ConnectionOfHistoryFile(std::u16string_view fileName, std::u16string& connection) {
+  constexpr std::u16string_view kExtension = u".hst";
+  if (fileName.size() < kExtension.size() ||
+      !plat::EqualsNoCase(fileName.substr(fileName.size() - kExtension.size()), kExtension))
+    return false;
+  const std::u16string_view name = fileName.substr(0, fileName.size() - kExtension.size());
+  connection.clear();
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == u'%' && LooksEscaped(name, i)) {
+      unsigned value = 0;
+      for (std::size_t k = 1; k <= 4; ++k) {
+        const char16_t c = name[i + k];
+        value = value * 16 + (c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);
+      }
+      connection += static_cast<char16_t>(value);
+      i += 4;
+      continue;
+    }
+    connection += name[i];
+  }
+  return true;
+}

@@ -13,3 +13,8 @@
 #include <string_view>
 
 std::u16string HistoryFileName(std::u16string_view connection);
+
+// The connection name a history file name stands for (what lists the
+// folder's "*.hst" files needs); false when the name does not end in
+// ".hst". A name that was shortened with a digest gives its shortened form.
+bool ConnectionOfHistoryFile(std::u16string_view fileName, std::u16string& connection);

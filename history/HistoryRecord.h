@@ -29,7 +29,7 @@ constexpr std::uint64_t kHistoryCountMax = 0xFFFFFFFFu;
 // Older readers ignore the reserved field and simply see more sessions.
 constexpr std::uint32_t kHistoryContinued = 1;
 
-inline bool IsContinuation(const HistoryRecord& r) { return (r.reserved & kHistoryContinued) != 0; }
+inline bool IsContinuationRecord(const HistoryRecord& r) { return (r.reserved & kHistoryContinued) != 0; }
 
 // True when every counter fits a stored record.
 inline bool FitsOnDisk(const HistoryRecord& r) {

@@ -231,7 +231,7 @@ void CConnStat::EndSession(std::uint32_t flowUnit, std::uint32_t timeUnit) {
   // The record's start is taken back from its online time, except for a
   // session an earlier run began, whose stored start is the better figure.
   if (!keepStart_) part.start = plat::Now() - static_cast<std::int64_t>(part.online);
-  if (!IsContinuation(part)) current.start = part.start;
+  if (!IsContinuationRecord(part)) current.start = part.start;
   // The whole session is rounded once; its last record takes the rounding.
   HistoryRecord whole = current;
   Round(whole, flowUnit, timeUnit);
@@ -275,10 +275,10 @@ void CConnStat::Resume(std::uint32_t flowUnit, std::uint32_t timeUnit) {
   resumed_ = true;
   resumedSlot_ = left;
   resumedCommitted_ = HistoryRecord();
-  if (IsContinuation(left)) history.ReadLastSession(resumedCommitted_);
+  if (IsContinuationRecord(left)) history.ReadLastSession(resumedCommitted_);
   resumedWhole_ = resumedCommitted_;
   AddToTotals(resumedWhole_, left);
-  resumedWhole_.start = IsContinuation(left) && resumedCommitted_.start ? resumedCommitted_.start : left.start;
+  resumedWhole_.start = IsContinuationRecord(left) && resumedCommitted_.start ? resumedCommitted_.start : left.start;
   resumedWhole_.reserved = 0;
   resumedCommitted_.start = 0;
   resumeFlowUnit_ = flowUnit;
@@ -340,7 +340,7 @@ void CConnStat::Refresh(int caches) {
   // Sessions the file has not taken yet still count where they belong.
   for (const HistoryRecord& r : unsaved_) {
     if (caches & kCacheLast) {
-      if (IsContinuation(r) && lastSession.start) {
+      if (IsContinuationRecord(r) && lastSession.start) {
         AddToTotals(lastSession, r);
       } else {
         lastSession = r;

@@ -470,7 +470,14 @@ TEST(HistoryFileName, UnsafeCharactersAreEscapedAndOthersKept) {
       {std::u16string(u"q\xD800"), u"q%D800.hst"},
       {std::u16string(u"\xD83D\xDE00"), std::u16string(u"\xD83D\xDE00.hst")},
   };
-  for (const auto& c : cases) EXPECT_EQ(HistoryFileName(c.name), c.file);
+  for (const auto& c : cases) {
+    EXPECT_EQ(HistoryFileName(c.name), c.file);
+    std::u16string back;
+    ASSERT_TRUE(ConnectionOfHistoryFile(c.file, back));
+    EXPECT_EQ(back, c.name);  // the folder's file names give the names back
+  }
+  std::u16string none;
+  EXPECT_FALSE(ConnectionOfHistoryFile(u"CMNET.hst.aside", none));
 
   const std::u16string longA(200, u'连'), longB = longA + u"B";
   const std::u16string a = HistoryFileName(longA), b = HistoryFileName(longB);

@@ -228,9 +228,9 @@ TEST_F(MonitorTest, CountersPast4GiBWrapAndTheSessionGoesOn) {
   const auto committed = Committed(u"CMNET");
   ASSERT_EQ(committed.size(), 1u);
   EXPECT_EQ(committed[0].received, 0xFFFFFFFFu - 999);
-  EXPECT_FALSE(IsContinuation(committed[0]));
+  EXPECT_FALSE(IsContinuationRecord(committed[0]));
   HistoryRecord slot = Slot(u"CMNET");
-  EXPECT_TRUE(IsContinuation(slot));
+  EXPECT_TRUE(IsContinuationRecord(slot));
   EXPECT_EQ(slot.received, 3000u);
   EXPECT_EQ(slot.sent, 0u);
   EXPECT_GT(slot.start, committed[0].start);
