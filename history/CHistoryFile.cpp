@@ -92,7 +92,7 @@ bool AppendRecord(const std::u16string& path, const HistoryRecord& record) {
 
 }  // namespace
 
-int CHistoryFile::CommitCurrent(bool* setAside) { return CommitCurrent(plat::Now(), setAside); }
+int CHistoryFile::SetAside(const HistoryRecord& record) const { return AppendRecord(AsidePath(), record) ? 1 : 0; }
 
 // The record is appended before the slot is cleared, so a failure or a crash
 // in between never loses it; a crash after the append leaves the same record
@@ -100,8 +100,7 @@ int CHistoryFile::CommitCurrent(bool* setAside) { return CommitCurrent(plat::Now
 // at the end (a crash in the middle of an append) can never be read, so the
 // file is cut back to its last whole record before appending. Both writes
 // reach the disk before the next one starts.
-int CHistoryFile::CommitCurrent(std::int64_t now, bool* setAside) {
-  if (setAside) *setAside = false;
+int CHistoryFile::CommitCurrent() {
   auto f = plat::File::Open(path_, "rb+");
   if (!f) return 0;
   const std::int64_t length = f->Length();
@@ -123,13 +122,6 @@ int CHistoryFile::CommitCurrent(std::int64_t now, bool* setAside) {
     unsigned char last[kHistoryRecordSize] = {};
     if (f->Seek(end - kRecord, plat::File::Origin::Begin) && f->Read(last, sizeof last) == sizeof last)
       appended = DecodeHistoryRecord(last) == record;
-  }
-  // A start the clock cannot have meant is no session to count; it is kept
-  // aside, whole, rather than dropped.
-  if (!appended && (record.start < kEarliestStart || record.start > now + kLatestAhead)) {
-    if (!AppendRecord(AsidePath(), record)) return 0;
-    if (setAside) *setAside = true;
-    return WriteAt(*f, 0, zeros, sizeof zeros) && f->Sync() ? 1 : 0;
   }
   if (!appended) {
     unsigned char bytes[kHistoryRecordSize];

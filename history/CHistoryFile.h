@@ -44,8 +44,8 @@ class CHistoryFile {
   const std::u16string& Path() const { return path_; }
   // Length needed including the terminator; copies only when it fits.
   std::size_t GetPath(char16_t* buffer, std::size_t capacity) const;
-  // Where slots with an impossible start time are kept: the path + ".aside",
-  // the same 32-byte records, never counted.
+  // Where records with an impossible start time are kept: the path +
+  // ".aside", the same 32-byte records, never counted.
   std::u16string AsidePath() const { return path_ + u".aside"; }
 
   int Exists() const;
@@ -61,10 +61,16 @@ class CHistoryFile {
   int ReadCurrent(HistoryRecord& record) const;
   int ClearCurrent();
   // Appends the slot's record (adjustments zeroed) and clears the slot, both
-  // flushed to the disk. A slot whose start is impossible at `now` (see
-  // kEarliestStart) goes to AsidePath() instead, and *setAside says so.
-  int CommitCurrent(bool* setAside = nullptr);
-  int CommitCurrent(std::int64_t now, bool* setAside);
+  // flushed to the disk.
+  int CommitCurrent();
+  // Whether a session can really have started at `start` when committed at
+  // `now`: from kEarliestStart to kLatestAhead past `now`.
+  static bool IsPossibleStart(std::int64_t start, std::int64_t now) {
+    return start >= kEarliestStart && start <= now + kLatestAhead;
+  }
+  // Keeps a record that is no real session in AsidePath(), flushed to the
+  // disk; it never counts.
+  int SetAside(const HistoryRecord& record) const;
   // The last committed record; 0 with a zero record when there is none.
   int ReadLast(HistoryRecord& record) const;
   // The last committed session: its first record with the continuation

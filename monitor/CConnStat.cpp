@@ -111,8 +111,12 @@ void CConnStat::WriteSlot() {
 bool CConnStat::FlushUnsaved(bool refresh) {
   bool flushed = false;
   while (!unsaved_.empty()) {
-    bool setAside = false;
-    const bool ok = history.WriteCurrent(unsaved_.front()) && history.CommitCurrent(&setAside);
+    const HistoryRecord& r = unsaved_.front();
+    // A start the clock cannot have meant is no session to count; it is kept
+    // aside, whole, rather than dropped.
+    const bool setAside = !CHistoryFile::IsPossibleStart(r.start, plat::Now());
+    const bool ok = setAside ? history.SetAside(r) && history.ClearCurrent()
+                             : history.WriteCurrent(r) && history.CommitCurrent();
     WriteResult(ok);
     if (!ok) return false;
     if (setAside) Notify(HistoryNotice::kSetAside);
@@ -136,9 +140,10 @@ void CConnStat::RetryWrites() {
 
 void CConnStat::StartSession(std::int64_t start, std::uint32_t ip) {
   // A slot that no earlier run is known to have left is committed as it is.
-  if (!resumed_ && unsaved_.empty()) {
-    bool setAside = false;
-    if (history.CommitCurrent(&setAside) && setAside) Notify(HistoryNotice::kSetAside);
+  HistoryRecord left;
+  if (!resumed_ && unsaved_.empty() && history.ReadCurrent(left) && left.start != 0) {
+    left.flowAdjust = left.timeAdjust = 0;
+    CommitRecord(left);
   }
   startTick = plat::GetTickCount();
   current = HistoryRecord();

@@ -83,7 +83,7 @@ class ReportFixture : public ::testing::Test {
     CHistoryFile f;
     f.SetPath((std::u16string(kWork) + connection + u".hst").c_str());
     ASSERT_EQ(f.WriteCurrent(r), 1);
-    ASSERT_EQ(f.CommitCurrent(r.start, nullptr), 1);  // committed as at its own time, which may be ahead of now
+    ASSERT_EQ(f.CommitCurrent(), 1);
   }
 
   std::string root_;

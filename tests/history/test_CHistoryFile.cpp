@@ -366,7 +366,7 @@ TEST_F(HistoryFileTest, AClockThatMovedHidesNoSession) {
   // Committed through the slot, as the program does, after the check.
   for (const auto& r : {Rec(Local(2024, 5, 3, 9), 100), Rec(Local(2024, 5, 2, 9), 1000), Rec(Local(2024, 5, 2, 10), 10000)}) {
     ASSERT_EQ(file_.WriteCurrent(r), 1);
-    ASSERT_EQ(file_.CommitCurrent(Local(2024, 5, 3, 9), nullptr), 1);
+    ASSERT_EQ(file_.CommitCurrent(), 1);
   }
   const struct {
     std::int64_t moment;
@@ -395,29 +395,25 @@ TEST_F(HistoryFileTest, AClockThatMovedHidesNoSession) {
   EXPECT_EQ(all[2].received, 100u);
 }
 
-// A slot whose start no clock could have meant (before 2000, or more than a
-// day ahead of the commit) is kept aside whole and never counted.
+// A start no clock could have meant (before 2000, or more than a day ahead
+// of the commit) is no session; such a record is kept aside, never counted.
 TEST_F(HistoryFileTest, ImpossibleStartsAreKeptAside) {
   const std::int64_t now = Local(2024, 5, 2, 12);
   const struct {
     std::int64_t start;
-    bool aside;
-  } cases[] = {{5, true}, {Local(1999, 12, 31, 23), true}, {now + 86400 + 60, true},
-               {now + 3600, false}, {Local(2024, 5, 1), false}};
+    bool possible;
+  } cases[] = {{5, false}, {-1, false}, {Local(1999, 12, 31, 23), false}, {now + 86400 + 60, false},
+               {now + 3600, true}, {now + 86400, true}, {Local(2000, 1, 1, 9), true}};
+  for (const auto& c : cases) EXPECT_EQ(CHistoryFile::IsPossibleStart(c.start, now), c.possible) << c.start;
+
   ASSERT_EQ(file_.Create(false), 1);
-  int kept = 0;
-  for (const auto& c : cases) {
-    ASSERT_EQ(file_.WriteCurrent(Rec(c.start, 7)), 1);
-    bool aside = !c.aside;
-    ASSERT_EQ(file_.CommitCurrent(now, &aside), 1);
-    EXPECT_EQ(aside, c.aside) << c.start;
-    kept += c.aside;
-    HistoryRecord slot;
-    file_.ReadCurrent(slot);
-    EXPECT_EQ(slot, HistoryRecord());
-  }
-  EXPECT_EQ(ReadAll().size(), 2u);
-  EXPECT_EQ(plat::FileLength(file_.AsidePath()), 32 * kept);
+  ASSERT_EQ(file_.SetAside(Rec(5, 7)), 1);
+  ASSERT_EQ(file_.SetAside(Rec(now + 2 * 86400, 8)), 1);
+  EXPECT_EQ(plat::FileLength(file_.AsidePath()), 64);
+  EXPECT_EQ(plat::FileLength(kPath), 0);
+  HistoryRecord day = Rec(now, 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 0u);
 }
 
 // A session past 4 GiB is a first record and continuation records: every
@@ -444,7 +440,7 @@ TEST_F(HistoryFileTest, ContinuationRecordsCountWithTheirSession) {
   EXPECT_EQ(sessions[0].reserved, 0u);
 
   ASSERT_TRUE(file_.WriteCurrent(Rec(Local(2024, 5, 2, 10), 3)));
-  ASSERT_EQ(file_.CommitCurrent(Local(2024, 5, 2, 11), nullptr), 1);
+  ASSERT_EQ(file_.CommitCurrent(), 1);
   HistoryRecord last;
   ASSERT_EQ(file_.ReadLastSession(last), 1);
   EXPECT_EQ(last.received, 3u);
