@@ -62,6 +62,15 @@ bool CBytrove::CreateFrame() {
 bool CBytrove::OnCreate(const plat::CreateStruct&) {
   model_ = std::make_unique<CDataCenter>(options_.programDir.c_str(), GetHwnd(),
                                          options_.exePath.empty() ? nullptr : options_.exePath.c_str());
+  const plat::Hwnd frameWindow = GetHwnd();
+  model_->SetHistoryNotices([this, frameWindow](HistoryNotice notice, const std::u16string& path) {
+    if (notice == HistoryNotice::kWriteRecovered) return;  // the user was told of the failure only
+    {
+      std::lock_guard<std::mutex> hold(noticesLock_);
+      notices_.emplace_back(static_cast<int>(notice), path);
+    }
+    plat::PostMessage(frameWindow, frame::kMsgHistoryNotice, 0, 0);
+  });
   monitor_ = std::make_unique<CTrafficMonitor>(model_.get(), &PostToFrame);
   todayLink_ = std::make_unique<CFrameTodayLink>(options_.programDir, model_.get());
   alarms_ = std::make_unique<CAlarmWatch>(*model_);
@@ -92,6 +101,22 @@ bool CBytrove::OnClose() {
   if (answer != plat::IDYES) return true;  // stays running, tray icon and all
   ShutDown();
   return false;  // default processing destroys the frame
+}
+
+void CBytrove::ShowHistoryNotices() {
+  std::vector<std::pair<int, std::u16string>> pending;
+  {
+    std::lock_guard<std::mutex> hold(noticesLock_);
+    pending.swap(notices_);
+  }
+  for (const auto& [notice, path] : pending) {
+    std::u16string text;
+    if (notice == static_cast<int>(HistoryNotice::kWriteFailed))
+      text = u"无法写入流量记录文件：\n" + path + u"\n流量暂存在内存中，每秒重试，写入恢复后自动补存。";
+    else
+      text = u"一次连接的开始时间不可能（时钟有误），未计入统计，已另存于：\n" + path + u".aside";
+    plat::MessageBox(GetHwnd(), text, kFrameTitle, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+  }
 }
 
 void CBytrove::OnDestroy() {
@@ -125,6 +150,9 @@ plat::LResult CBytrove::HandleMessage(std::uint32_t message, plat::WParam wParam
       return Request(static_cast<int>(wParam), lParam);
     case frame::kMsgTellDamaged:
       TellDamagedFiles(GetHwnd());
+      return 0;
+    case frame::kMsgHistoryNotice:
+      ShowHistoryNotices();
       return 0;
     case frame::kMsgEndSession:
       ShutDown();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,16 @@ class CBytrove : public plat::WindowObject {
   // every few seconds; a tapped bubble opens the page of what it is about.
   void CheckAlarms(std::int64_t now);
   void OnAlarmTapped(std::uint32_t id);
+  // Tells the user of history files that stopped taking writes (once per
+  // failure streak) and of sessions set aside; the monitor thread queues
+  // them, the frame shows them.
+  void ShowHistoryNotices();
 
   static constexpr std::uintptr_t kSettleTimer = 1;
 
   Options options_;
+  std::mutex noticesLock_;
+  std::vector<std::pair<int, std::u16string>> notices_;
   std::unique_ptr<CDataCenter> model_;
   std::unique_ptr<CTrafficMonitor> monitor_;
   std::unique_ptr<CFrameTodayLink> todayLink_;

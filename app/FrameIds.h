@@ -20,6 +20,8 @@ constexpr std::uint32_t kMsgAlarmTapped = 0x0703;   // wParam: the bubble's id
 constexpr std::uint32_t kMsgEndSession = 0x8001;    // WM_APP + 1
 // Posted to itself once created: name the damaged files kept aside.
 constexpr std::uint32_t kMsgTellDamaged = 0x0710;
+// A history file stopped taking writes, or a session was set aside.
+constexpr std::uint32_t kMsgHistoryNotice = 0x8002;  // WM_APP + 2
 
 // Service request kinds (wParam of kMsgRequest).
 enum RequestKind : int {

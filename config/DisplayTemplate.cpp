@@ -39,6 +39,50 @@ Placeholder Split(std::u16string_view inner) {
   return p;
 }
 
+// The statistics table's names, read on first need.
+class KnownNames {
+ public:
+  explicit KnownNames(CTemplateSource& source) : source_(source) {}
+  const std::vector<std::u16string>& Get() {
+    if (!read_) {
+      read_ = true;
+      const int count = source_.ConnectionCount();
+      for (int i = 0; i < count; ++i) names_.push_back(source_.ConnectionName(i));
+    }
+    return names_;
+  }
+
+ private:
+  CTemplateSource& source_;
+  bool read_ = false;
+  std::vector<std::u16string> names_;
+};
+
+// A connection's name may hold "_" itself ("My_Net"): after the kind, the
+// longest tracked name that the rest starts with, followed by "_" or the
+// end, is the name; the field and unit follow it. Names without "_" split
+// as before.
+Placeholder SplitKnown(std::u16string_view inner, KnownNames& known) {
+  Placeholder p = Split(inner);
+  if (p.kind != kConnectionKind || p.field.empty()) return p;
+  const std::u16string_view rest = inner.substr(p.kind.size() + 1);
+  std::size_t best = p.name.size();
+  for (const auto& n : known.Get()) {
+    if (n.size() <= best || n.size() > rest.size() || (n.size() < rest.size() && rest[n.size()] != u'_')) continue;
+    if (plat::EqualsNoCase(rest.substr(0, n.size()), n)) best = n.size();
+  }
+  if (best == p.name.size()) return p;
+  p.name = rest.substr(0, best);
+  p.field = p.unit = {};
+  if (best < rest.size()) {
+    const std::u16string_view tail = rest.substr(best + 1);
+    const std::size_t cut = std::min(tail.find(u'_'), tail.size());
+    p.field = tail.substr(0, cut);
+    if (cut < tail.size()) p.unit = tail.substr(cut + 1, std::min(tail.find(u'_', cut + 1), tail.size()) - cut - 1);
+  }
+  return p;
+}
+
 // Calls f(begin, end) for each placeholder of the text: begin at its "<",
 // end just past its ">". Placeholders live within one line: a "<" with no
 // ">" after it on the same line is plain text.
@@ -85,14 +129,14 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 // the template does not name itself; "上次连接" becomes the connection whose
 // last finished session started latest. Without such a connection the line
 // is left empty.
-std::u16string ExpandShorthands(std::u16string_view text, CTemplateSource& source) {
+std::u16string ExpandShorthands(std::u16string_view text, CTemplateSource& source, KnownNames& known) {
   if (text.find(kActiveShorthand) == std::u16string_view::npos &&
       text.find(kLastShorthand) == std::u16string_view::npos)
     return std::u16string(text);
 
   std::vector<std::u16string_view> named;
   ForEachPlaceholder(text, [&](std::size_t b, std::size_t e) {
-    const Placeholder p = Split(text.substr(b + 1, e - b - 2));
+    const Placeholder p = SplitKnown(text.substr(b + 1, e - b - 2), known);
     if (p.kind == kConnectionKind) named.push_back(p.name);
   });
   auto isNamed = [&](std::u16string_view name) {
@@ -152,8 +196,12 @@ std::u16string ExpandShorthands(std::u16string_view text, CTemplateSource& sourc
   return out;
 }
 
-std::int64_t Traffic(const HistoryRecord& r) { return std::int64_t{r.received} + r.sent - r.flowAdjust; }
-std::int64_t OnlineTime(const HistoryRecord& r) { return std::int64_t{r.online} - r.timeAdjust; }
+std::int64_t Traffic(const HistoryRecord& r) {
+  return static_cast<std::int64_t>(r.received + r.sent) - static_cast<std::int64_t>(r.flowAdjust);
+}
+std::int64_t OnlineTime(const HistoryRecord& r) {
+  return static_cast<std::int64_t>(r.online) - static_cast<std::int64_t>(r.timeAdjust);
+}
 
 std::int64_t RoundUp(std::int64_t v, std::uint32_t unit) {
   if (!unit || v <= 0 || v % unit == 0) return v;
@@ -189,16 +237,18 @@ std::u16string ConnectionValue(const TemplateConnection& c, const Placeholder& p
     if (!c.active) return {};
     if (f == u"开始时间") return c.current.start ? DateTimeOf(c.current.start, p.unit) : std::u16string();
     if (f == u"当前流量") return SignedTraffic(Traffic(c.current), traffic);
-    if (f == u"发送") return SignedTraffic(c.current.sent, traffic);
-    if (f == u"接收") return SignedTraffic(c.current.received, traffic);
+    if (f == u"发送") return SignedTraffic(static_cast<std::int64_t>(c.current.sent), traffic);
+    if (f == u"接收") return SignedTraffic(static_cast<std::int64_t>(c.current.received), traffic);
     if (f == u"当前时长") return SignedDuration(OnlineTime(c.current), duration);
     if (f == u"速度") return std::u16string(FormatSpeed(c.lastDelta).View());
     return std::u16string(FormatIpAddress(c.ipAddress).View());
   }
 
-  // Closed sessions in whole units, then the open session as it stands.
-  const std::int64_t liveTraffic = c.active ? Traffic(c.current) : 0;
-  const std::int64_t liveTime = c.active ? OnlineTime(c.current) : 0;
+  // Closed sessions in whole units, then what of the open session they do
+  // not hold yet (a session continued past 4 GiB has earlier records in
+  // the totals already).
+  const std::int64_t liveTraffic = c.active ? Traffic(c.current) - Traffic(c.inTotals) : 0;
+  const std::int64_t liveTime = c.active ? OnlineTime(c.current) - OnlineTime(c.inTotals) : 0;
   if (f == u"当日流量") return SignedTraffic(RoundUp(Traffic(c.today), c.flowUnit) + liveTraffic, traffic);
   if (f == u"当月流量") return SignedTraffic(RoundUp(Traffic(c.month), c.flowUnit) + liveTraffic, traffic);
   if (f == u"当日时长") return SignedDuration(RoundUp(OnlineTime(c.today), c.timeUnit) + liveTime, duration);
@@ -208,8 +258,8 @@ std::u16string ConnectionValue(const TemplateConnection& c, const Placeholder& p
     if (c.active || c.last.start == 0) return {};
     if (f == u"上次连接时间") return DateTimeOf(c.last.start, p.unit);
     if (f == u"上次连接流量") return SignedTraffic(Traffic(c.last), traffic);
-    if (f == u"上次发送") return SignedTraffic(c.last.sent, traffic);
-    if (f == u"上次接收") return SignedTraffic(c.last.received, traffic);
+    if (f == u"上次发送") return SignedTraffic(static_cast<std::int64_t>(c.last.sent), traffic);
+    if (f == u"上次接收") return SignedTraffic(static_cast<std::int64_t>(c.last.received), traffic);
     return SignedDuration(OnlineTime(c.last), duration);
   }
   return {};
@@ -287,7 +337,8 @@ struct Resolved {
 }  // namespace
 
 std::u16string ExpandTemplate(std::u16string_view text, CTemplateSource& source, std::int64_t now) {
-  const std::u16string expanded = ExpandShorthands(text, source);
+  KnownNames known(source);
+  const std::u16string expanded = ExpandShorthands(text, source, known);
   const std::u16string_view all = expanded;
 
   // Distinct placeholders in order of first appearance.
@@ -295,7 +346,7 @@ std::u16string ExpandTemplate(std::u16string_view text, CTemplateSource& source,
   ForEachPlaceholder(all, [&](std::size_t b, std::size_t e) {
     const std::u16string_view inner = all.substr(b + 1, e - b - 2);
     if (std::none_of(placeholders.begin(), placeholders.end(), [&](const Placeholder& p) { return p.inner == inner; }))
-      placeholders.push_back(Split(inner));
+      placeholders.push_back(SplitKnown(inner, known));
   });
 
   // One look-up per kind and name.

@@ -19,7 +19,8 @@ class CDataCenter;
 struct TemplateConnection {
   std::u16string name;  // as the statistics table spells it
   bool active = false;
-  HistoryRecord current;  // the open session, while active
+  HistoryRecord current;  // the whole open session, while active
+  HistoryRecord inTotals;  // of it, what committed records (and so today's and the month's totals) hold already
   std::uint32_t ipAddress = 0;
   std::uint32_t lastDelta = 0;
   HistoryRecord last;   // the last finished session, while idle

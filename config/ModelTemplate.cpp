@@ -61,8 +61,14 @@ class CModelTemplateSource : public CTemplateSource {
                        : 0;
     out.timeUnit = model_.OnlineIntelVisible() ? kTimeRoundingUnit : 0;
     out.active = model_.IsSessionActive(key.c_str()) != 0;
-    if (out.active)
+    if (out.active) {
       model_.GetCurrentSession(key.c_str(), &out.current, &out.ipAddress, &out.lastDelta);
+      HistoryRecord open;
+      model_.GetOpenPart(key.c_str(), &open);
+      out.inTotals.received = out.current.received - open.received;
+      out.inTotals.sent = out.current.sent - open.sent;
+      out.inTotals.online = out.current.online - open.online;
+    }
     else
       model_.GetLastSession(key.c_str(), &out.last);
     out.today.start = now;

@@ -22,7 +22,12 @@ bool WriteAt(plat::File& f, std::int64_t offset, const unsigned char* bytes, std
 
 }  // namespace
 
-void CHistoryFile::SetPath(const char16_t* path) { path_ = path ? path : u""; }
+void CHistoryFile::SetPath(const char16_t* path) {
+  path_ = path ? path : u"";
+  orderCheckedEnd_ = 0;
+  orderLastStart_ = 0;
+  ascending_ = true;
+}
 
 std::size_t CHistoryFile::GetPath(char16_t* buffer, std::size_t capacity) const {
   const std::size_t needed = path_.size() + 1;
@@ -40,13 +45,15 @@ int CHistoryFile::Create(bool keepExisting) {
   return plat::File::Open(path_, "wb") ? 1 : 0;
 }
 
-int CHistoryFile::WriteCurrent(const HistoryRecord& record) {
+int CHistoryFile::WriteCurrent(const HistoryRecord& record, bool toDisk) {
   auto f = plat::File::Open(path_, "rb+");
   if (!f) return 0;
   unsigned char bytes[kHistoryRecordSize];
   EncodeHistoryRecord(record, bytes);
-  if (record.start == 0) return WriteAt(*f, 8, bytes + 8, kHistoryRecordSize - 8) ? 1 : 0;
-  return WriteAt(*f, 0, bytes, kHistoryRecordSize) ? 1 : 0;
+  const bool written = record.start == 0 ? WriteAt(*f, 8, bytes + 8, kHistoryRecordSize - 8)
+                                         : WriteAt(*f, 0, bytes, kHistoryRecordSize);
+  if (!written) return 0;
+  return !toDisk || f->Sync() ? 1 : 0;
 }
 
 int CHistoryFile::ReadCurrent(HistoryRecord& record) const {
@@ -66,11 +73,33 @@ int CHistoryFile::ClearCurrent() {
   return WriteAt(*f, 0, zeros, sizeof zeros) ? 1 : 0;
 }
 
+namespace {
+
+// Appends a record to a file of records (created when missing), flushed to
+// the disk; a torn tail is cut back first.
+bool AppendRecord(const std::u16string& path, const HistoryRecord& record) {
+  auto f = plat::File::Open(path, "rb+");
+  if (!f) f = plat::File::Open(path, "w+b");
+  if (!f) return false;
+  const std::int64_t length = f->Length();
+  if (length < 0) return false;
+  const std::int64_t end = WholeLength(length);
+  if (end != length && !f->Truncate(end)) return false;
+  unsigned char bytes[kHistoryRecordSize];
+  EncodeHistoryRecord(record, bytes);
+  return WriteAt(*f, end, bytes, sizeof bytes) && f->Sync();
+}
+
+}  // namespace
+
+int CHistoryFile::SetAside(const HistoryRecord& record) const { return AppendRecord(AsidePath(), record) ? 1 : 0; }
+
 // The record is appended before the slot is cleared, so a failure or a crash
 // in between never loses it; a crash after the append leaves the same record
 // in the slot and at the end, which the next commit recognises. A torn record
 // at the end (a crash in the middle of an append) can never be read, so the
-// file is cut back to its last whole record before appending.
+// file is cut back to its last whole record before appending. Both writes
+// reach the disk before the next one starts.
 int CHistoryFile::CommitCurrent() {
   auto f = plat::File::Open(path_, "rb+");
   if (!f) return 0;
@@ -97,12 +126,12 @@ int CHistoryFile::CommitCurrent() {
   if (!appended) {
     unsigned char bytes[kHistoryRecordSize];
     EncodeHistoryRecord(record, bytes);
-    if (!WriteAt(*f, end, bytes, sizeof bytes)) {
+    if (!WriteAt(*f, end, bytes, sizeof bytes) || !f->Sync()) {
       f->Truncate(end);  // leave no torn record behind; the slot still holds it
       return 0;
     }
   }
-  return WriteAt(*f, 0, zeros, sizeof zeros) ? 1 : 0;
+  return WriteAt(*f, 0, zeros, sizeof zeros) && f->Sync() ? 1 : 0;
 }
 
 int CHistoryFile::ReadLast(HistoryRecord& record) const {
@@ -119,6 +148,24 @@ int CHistoryFile::ReadLast(HistoryRecord& record) const {
   return 1;
 }
 
+int CHistoryFile::ReadLastSession(HistoryRecord& record) const {
+  record = HistoryRecord();
+  auto f = plat::File::Open(path_, "rb");
+  if (!f) return 0;
+  std::int64_t at = WholeLength(f->Length()) - kRecord;
+  bool any = false;
+  unsigned char bytes[kHistoryRecordSize];
+  for (; at >= kRecord; at -= kRecord) {
+    if (!f->Seek(at, plat::File::Origin::Begin) || f->Read(bytes, sizeof bytes) != sizeof bytes) return 0;
+    const HistoryRecord r = DecodeHistoryRecord(bytes);
+    AddToTotals(record, r);
+    record.start = r.start;
+    any = true;
+    if (!IsContinuationRecord(r)) break;
+  }
+  return any ? 1 : 0;
+}
+
 bool CHistoryFile::ReadStartAt(std::int64_t offset, std::int64_t& start) const {
   auto f = plat::File::Open(path_, "rb");
   if (!f) return false;
@@ -131,7 +178,7 @@ bool CHistoryFile::ReadStartAt(std::int64_t offset, std::int64_t& start) const {
 
 // Binary search over whole records; each probe opens, reads 8 bytes and
 // closes. Invariant: the record at lo starts before t, the one at hi at or
-// after t.
+// after t; equal starts move hi down, so the first of them is found.
 std::int64_t CHistoryFile::FindFirstAtOrAfter(std::int64_t t) const {
   const std::int64_t length = plat::FileLength(path_);
   if (length < 0) return -1;
@@ -143,47 +190,114 @@ std::int64_t CHistoryFile::FindFirstAtOrAfter(std::int64_t t) const {
   if (start >= t) return lo;
   if (!ReadStartAt(hi, start)) return -1;
   if (start < t) return -1;
-  if (start == t) return hi;
-  for (;;) {
+  while (hi - lo > kRecord) {
     const std::int64_t mid = lo + (hi - lo) / 2 / kRecord * kRecord;
-    if (mid == lo) return lo + kRecord;
     if (!ReadStartAt(mid, start)) return -1;
-    if (start == t) return mid;
-    if (start > t)
+    if (start >= t)
       hi = mid;
     else
       lo = mid;
   }
+  return hi;
 }
 
-// Sums the records from the first one starting at or after `from` up to the
-// first one starting at or after `to`, reading sequentially in chunks.
-int CHistoryFile::SumRange(HistoryRecord& record, std::int64_t from, std::int64_t to) const {
-  record = HistoryRecord();
-  std::int64_t offset = FindFirstAtOrAfter(from);
-  if (offset < 0) return 1;
-  auto f = plat::File::Open(path_, "rb");
-  if (!f) return 0;
-  const std::int64_t end = WholeLength(f->Length());
-  if (!f->Seek(offset, plat::File::Origin::Begin)) return 0;
+bool CHistoryFile::Ascending(plat::File& f, std::int64_t end) const {
+  // A file that shrank or whose last checked record changed was replaced:
+  // check it from the beginning.
+  if (orderCheckedEnd_ > end) orderCheckedEnd_ = 0;
+  if (orderCheckedEnd_ >= 2 * kRecord) {
+    unsigned char bytes[8];
+    if (!f.Seek(orderCheckedEnd_ - kRecord, plat::File::Origin::Begin) || f.Read(bytes, sizeof bytes) != sizeof bytes ||
+        static_cast<std::int64_t>(ReadLittleEndian(bytes, 8)) != orderLastStart_)
+      orderCheckedEnd_ = 0;
+  }
+  if (orderCheckedEnd_ < kRecord) {
+    orderCheckedEnd_ = kRecord;
+    ascending_ = true;
+  }
+  if (!ascending_ || orderCheckedEnd_ >= end) return ascending_;
+  if (!f.Seek(orderCheckedEnd_, plat::File::Origin::Begin)) return false;
   std::vector<unsigned char> chunk(kChunkRecords * kHistoryRecordSize);
+  while (orderCheckedEnd_ < end) {
+    const std::int64_t want = std::min(end - orderCheckedEnd_, kChunkRecords * kRecord);
+    const std::size_t whole = f.Read(chunk.data(), static_cast<std::size_t>(want)) / kHistoryRecordSize;
+    if (whole == 0) return false;
+    for (std::size_t i = 0; i < whole; ++i) {
+      const auto start = static_cast<std::int64_t>(ReadLittleEndian(chunk.data() + i * kHistoryRecordSize, 8));
+      if (orderCheckedEnd_ > kRecord && start < orderLastStart_) ascending_ = false;
+      orderLastStart_ = start;
+      orderCheckedEnd_ += kRecord;
+    }
+  }
+  return ascending_;
+}
+
+// In ascending order the search finds where the range begins and the first
+// session past it ends the reading. Once the clock has moved, records of
+// any range may lie anywhere, so every record is read: the totals never hide
+// a session, at the price of one sequential read of the file.
+bool CHistoryFile::ForEachInRange(std::int64_t from, std::int64_t last,
+                                  const std::function<void(const HistoryRecord&)>& each) const {
+  auto f = plat::File::Open(path_, "rb");
+  if (!f) return false;
+  const std::int64_t end = WholeLength(f->Length());
+  if (end < 2 * kRecord) return true;
+  const bool ascending = Ascending(*f, end);
+  std::int64_t offset = kRecord;
+  // Continuations found before any first record of a session belong to one
+  // that started before the search point; read from the file's start they
+  // have no first record and stand for themselves.
+  bool sessionIn = false;
+  bool orphansCount = true;
+  if (ascending) {
+    offset = FindFirstAtOrAfter(from);
+    if (offset < 0) return true;
+    orphansCount = offset == kRecord;
+  }
+  if (!f->Seek(offset, plat::File::Origin::Begin)) return false;
+  std::vector<unsigned char> chunk(kChunkRecords * kHistoryRecordSize);
+  bool first = true;
   while (offset < end) {
     const std::int64_t want = std::min(end - offset, kChunkRecords * kRecord);
-    const std::size_t got = f->Read(chunk.data(), static_cast<std::size_t>(want));
-    const std::size_t whole = got / kHistoryRecordSize;
+    const std::size_t whole = f->Read(chunk.data(), static_cast<std::size_t>(want)) / kHistoryRecordSize;
     if (whole == 0) break;
     for (std::size_t i = 0; i < whole; ++i) {
       const HistoryRecord r = DecodeHistoryRecord(chunk.data() + i * kHistoryRecordSize);
-      if (r.start >= to) {
-        record.start = from;
-        return 1;
+      const bool head = !IsContinuationRecord(r) || (first && orphansCount);
+      first = false;
+      if (head) {
+        if (ascending && r.start > last) return true;
+        sessionIn = r.start >= from && r.start <= last;
       }
-      AddToTotals(record, r);
+      if (sessionIn) each(r);
     }
     offset += static_cast<std::int64_t>(whole * kHistoryRecordSize);
   }
-  record.start = from;
+  return true;
+}
+
+int CHistoryFile::SumRange(HistoryRecord& record, std::int64_t from, std::int64_t to) const {
+  record = HistoryRecord();
+  bool any = false;
+  if (!ForEachInRange(from, to - 1, [&](const HistoryRecord& r) {
+        AddToTotals(record, r);
+        any = true;
+      }))
+    return 0;
+  if (any) record.start = from;
   return 1;
+}
+
+bool CHistoryFile::ReadSessions(std::int64_t from, std::int64_t last, std::vector<HistoryRecord>& out) const {
+  const std::size_t begin = out.size();
+  return ForEachInRange(from, last, [&](const HistoryRecord& r) {
+    if (IsContinuationRecord(r) && out.size() > begin) {
+      AddToTotals(out.back(), r);
+      return;
+    }
+    out.push_back(r);
+    out.back().reserved = 0;
+  });
 }
 
 int CHistoryFile::GetDayTotal(HistoryRecord& record) const {

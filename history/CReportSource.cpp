@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "history/CHistoryFile.h"
+#include "history/HistoryFileName.h"
 #include "monitor/CDataCenter.h"
 #include "platform/base/Text.h"
 #include "tariff/PlanStore.h"
@@ -26,28 +27,17 @@ class ModelLock {
 std::u16string CReportSource::HistoryPath(const std::u16string& workDir, const std::u16string& connection) {
   std::u16string path = workDir;
   if (!path.empty() && path.back() != u'\\') path += u'\\';
-  return path + connection + u".hst";
+  return path + HistoryFileName(connection);
 }
 
+// A session continued past 4 GiB comes as one entry with its whole counts.
 void CReportSource::ReadFile(const std::u16string& path, int slot, std::int64_t start, std::int64_t end,
                              std::vector<Entry>& out) {
   CHistoryFile file;
   file.SetPath(path.c_str());
-  std::int64_t offset = file.FindFirstAtOrAfter(start);
-  if (offset < 0) return;
-  HistoryRecord page[kPageRecords];
-  for (;;) {
-    const std::int64_t next = file.ReadRecords(page, kPageRecords, start, offset);
-    if (next <= offset) return;
-    const std::int64_t count = (next - offset) / static_cast<std::int64_t>(kHistoryRecordSize);
-    for (std::int64_t i = 0; i < count; ++i) {
-      // Sessions are stored in ascending start order: the first one past
-      // the end ends the reading.
-      if (page[i].start > end) return;
-      if (page[i].start >= start) out.push_back(Entry{page[i], slot});
-    }
-    offset = next;
-  }
+  std::vector<HistoryRecord> sessions;
+  file.ReadSessions(start, end, sessions);
+  for (const HistoryRecord& r : sessions) out.push_back(Entry{r, slot});
 }
 
 std::vector<CReportSource::Entry> CReportSource::Read(int kind, const std::u16string& name, std::int64_t start,
@@ -64,6 +54,9 @@ std::vector<CReportSource::Entry> CReportSource::Read(int kind, const std::u16st
     slotNames.push_back(name);
     const std::u16string path = pathOf(name);
     if (!path.empty()) ReadFile(path, 0, start, end, entries);
+    // Commit order is start order unless the clock moved.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.record.start < b.record.start; });
     return entries;
   }
   if (kind != 2 || !model_->Plans()) return entries;

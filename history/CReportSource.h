@@ -37,7 +37,7 @@ class CReportSource {
   int SettlementDay(int kind, const std::u16string& name);
 
   // The history file of a connection: the work directory (a separator
-  // added when it lacks one), the name, ".hst".
+  // added when it lacks one), the connection's file name (HistoryFileName).
   static std::u16string HistoryPath(const std::u16string& workDir, const std::u16string& connection);
 
  private:

@@ -83,6 +83,7 @@ int CDataCenter::AddConnection(const char16_t* name) {
   if (!name || !*name) return 0;
   if (Find(name)) return 1;
   connections_.emplace_back(name, HistoryDir());
+  connections_.back().notices = &notices_;
   std::uint32_t flowUnit = 0, timeUnit = 0;
   RoundingUnits(flowUnit, timeUnit);
   connections_.back().Resume(flowUnit, timeUnit);
@@ -126,6 +127,14 @@ int CDataCenter::GetCurrentSession(const char16_t* name, HistoryRecord* record, 
   if (record) *record = stat->current;
   if (ipAddress) *ipAddress = stat->ipAddress;
   if (lastDelta) *lastDelta = stat->lastDelta;
+  return 1;
+}
+
+int CDataCenter::GetOpenPart(const char16_t* name, HistoryRecord* record) {
+  plat::ScopedLock hold(*lock_);
+  CConnStat* stat = Find(name);
+  if (!stat || !record) return 0;
+  *record = stat->OpenPart();
   return 1;
 }
 
@@ -184,6 +193,32 @@ int CDataCenter::UpdateSession(const char16_t* name, std::uint32_t received, std
   if (!stat || !stat->active) return 0;
   stat->UpdateSession(received, sent);
   return 1;
+}
+
+int CDataCenter::KeepSession(const char16_t* name) {
+  plat::ScopedLock hold(*lock_);
+  CConnStat* stat = Find(name);
+  if (!stat || !stat->active) return 0;
+  stat->KeepSession();
+  return 1;
+}
+
+int CDataCenter::SettleResumed(const char16_t* name) {
+  plat::ScopedLock hold(*lock_);
+  CConnStat* stat = Find(name);
+  if (!stat || stat->active || !stat->HasResumed()) return 0;
+  stat->SettleResumed();
+  return 1;
+}
+
+void CDataCenter::RetryWrites() {
+  plat::ScopedLock hold(*lock_);
+  for (CConnStat& stat : connections_) stat.RetryWrites();
+}
+
+void CDataCenter::SetHistoryNotices(HistoryNoticeSink sink) {
+  plat::ScopedLock hold(*lock_);
+  notices_ = std::move(sink);
 }
 
 int CDataCenter::EndSession(const char16_t* name) {

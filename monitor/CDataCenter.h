@@ -55,8 +55,12 @@ class CDataCenter : public CSettings {
   // The history file the connection's record reads and writes (its folder
   // fixed when the record was made); empty for a name not in the table.
   std::u16string GetHistoryPath(const char16_t* name);
+  // The whole open session (64-bit counts, even past 4 GiB).
   int GetCurrentSession(const char16_t* name, HistoryRecord* record, std::uint32_t* ipAddress,
                         std::uint32_t* lastDelta);
+  // The part of the open session that the committed records do not hold
+  // yet: what a day's or period's totals lack of it. Zero while idle.
+  int GetOpenPart(const char16_t* name, HistoryRecord* record);
   int GetLastSession(const char16_t* name, HistoryRecord* record);
   // record->start names any moment of the wanted day or period.
   int GetDayTotals(const char16_t* name, HistoryRecord* record);
@@ -66,7 +70,18 @@ class CDataCenter : public CSettings {
   int StartSession(const char16_t* name, std::int64_t start, std::uint32_t ipAddress);
   // Absolute octet counters of the session's interface.
   int UpdateSession(const char16_t* name, std::uint32_t received, std::uint32_t sent);
+  // A pass that found no interface for the open session: counts unchanged.
+  int KeepSession(const char16_t* name);
   int EndSession(const char16_t* name);
+  // A session an earlier run left open, for a connection found down: it is
+  // committed, rounded. Nothing when none is pending.
+  int SettleResumed(const char16_t* name);
+  // Writes what the history files refused before; once a second.
+  void RetryWrites();
+  // Who hears of history files that stop (and start again) taking writes,
+  // and of sessions set aside for an impossible start time. Called on the
+  // monitor thread with the lock held: it must not wait for other threads.
+  void SetHistoryNotices(HistoryNoticeSink sink);
 
   // The settings, under the lock.
   void GetSettings(SettingsRecord& record);
@@ -100,6 +115,7 @@ class CDataCenter : public CSettings {
   std::optional<plat::CriticalSection> lock_;  // set up last, gone first
   CVelFavourite* favourites_ = nullptr;    // owned
   CVelFavourite* myFavourites_ = nullptr;  // owned
+  HistoryNoticeSink notices_;
   std::list<CConnStat> connections_;
   PlanStore* plans_ = nullptr;             // owned
 };

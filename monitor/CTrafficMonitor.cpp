@@ -98,7 +98,10 @@ bool CTrafficMonitor::QueryStatus() {
 }
 
 void CTrafficMonitor::Poll() {
-  if (!dataCenter_ || !QueryStatus()) return;
+  if (!dataCenter_) return;
+  // History files that refused a write get it again, once a second.
+  dataCenter_->RetryWrites();
+  if (!QueryStatus()) return;
   int started = 0, ended = 0;
   bool changed = false;
   for (int i = 0;; ++i) {
@@ -124,6 +127,8 @@ void CTrafficMonitor::Poll() {
       if (active) {
         ++ended;
         dataCenter_->EndSession(name);
+      } else {
+        dataCenter_->SettleResumed(name);
       }
       continue;
     }
@@ -140,6 +145,9 @@ void CTrafficMonitor::Poll() {
         ++ended;
         dataCenter_->EndSession(name);
         changed = true;
+      } else {
+        // A session an earlier run left open ended while no one watched.
+        if (dataCenter_->SettleResumed(name)) changed = true;
       }
     }
   }
@@ -152,8 +160,7 @@ void CTrafficMonitor::Sample(const char16_t* name) {
   if (!table) return;
   std::uint32_t index = dataCenter_->GetInterfaceIndex(name);
   std::uint32_t ip = 0;
-  HistoryRecord current;
-  dataCenter_->GetCurrentSession(name, &current, &ip, nullptr);
+  dataCenter_->GetCurrentSession(name, nullptr, &ip, nullptr);
 
   if (ip != 0 && index == 0) {
     plat::MibIpAddrTable* addresses = ReadTable(&plat::GetIpAddrTable, false);
@@ -190,9 +197,8 @@ void CTrafficMonitor::Sample(const char16_t* name) {
   std::free(table);
   // No interface carries the session this pass: keep the figures gathered
   // so far (the online time still moves on) rather than zeros.
-  if (!found) {
-    received = current.received;
-    sent = current.sent;
-  }
-  dataCenter_->UpdateSession(name, received, sent);
+  if (!found)
+    dataCenter_->KeepSession(name);
+  else
+    dataCenter_->UpdateSession(name, received, sent);
 }

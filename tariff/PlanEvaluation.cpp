@@ -40,7 +40,7 @@ void GatherPlanFigures(CDataCenter& model, const TariffPlan& plan, std::int64_t 
     s.period.start = referenceTime;
     model.GetMonthTotals(name.c_str(), &s.period, plan.CountDay);
     s.active = withOpen && model.IsSessionActive(name.c_str()) != 0;
-    if (s.active) model.GetCurrentSession(name.c_str(), &s.current, nullptr, nullptr);
+    if (s.active) model.GetOpenPart(name.c_str(), &s.current);
   }
 }
 

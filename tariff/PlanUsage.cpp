@@ -50,28 +50,28 @@ void EvaluatePlanFigures(const TariffPlan& plan, const PlanRounding& rounding,
   for (const auto& s : slots) {
     if (!s.known) continue;
     const HistoryRecord& t = s.period;
-    usage.received += t.received;
-    usage.sent += t.sent;
-    usage.flowAdjust += t.flowAdjust;
-    usage.online += t.online;
-    usage.timeAdjust += t.timeAdjust;
+    usage.received += static_cast<double>(t.received);
+    usage.sent += static_cast<double>(t.sent);
+    usage.flowAdjust += static_cast<double>(t.flowAdjust);
+    usage.online += static_cast<double>(t.online);
+    usage.timeAdjust += static_cast<double>(t.timeAdjust);
     if (rounding.flow && rounding.flowUnit) {
-      const std::int64_t billed = std::int64_t{t.sent} + t.received - t.flowAdjust;
+      const std::int64_t billed = static_cast<std::int64_t>(t.sent + t.received - t.flowAdjust);
       usage.flowAdjust -= ShortOfWholeUnit(billed, rounding.flowUnit);
     }
     if (rounding.time) {
-      const std::int64_t billed = std::int64_t{t.online} - t.timeAdjust;
+      const std::int64_t billed = static_cast<std::int64_t>(t.online - t.timeAdjust);
       usage.timeAdjust -= ShortOfWholeUnit(billed, kTimeRoundingUnit);
     }
   }
   // Open sessions count as they stand.
   for (const auto& s : slots) {
     if (!s.known || !s.active) continue;
-    usage.received += s.current.received;
-    usage.sent += s.current.sent;
-    usage.flowAdjust += s.current.flowAdjust;
-    usage.online += s.current.online;
-    usage.timeAdjust += s.current.timeAdjust;
+    usage.received += static_cast<double>(s.current.received);
+    usage.sent += static_cast<double>(s.current.sent);
+    usage.flowAdjust += static_cast<double>(s.current.flowAdjust);
+    usage.online += static_cast<double>(s.current.online);
+    usage.timeAdjust += static_cast<double>(s.current.timeAdjust);
   }
 
   PriceRawUsage(plan, usage);

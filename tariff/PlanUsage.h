@@ -30,7 +30,7 @@ struct PlanConnectionFigures {
   bool known = false;   // the table tracks the connection
   HistoryRecord period;  // closed sessions of the billing period
   bool active = false;  // a session is open now
-  HistoryRecord current;  // the open session
+  HistoryRecord current;  // what of the open session the period total does not hold yet
 };
 
 // The evaluation itself, on figures already gathered, one per slot.

@@ -58,6 +58,24 @@ int main(int argc, char** argv) {
   plat::ConnMgrStart();  // the host's interfaces are in the registry before the table is filled
 
   auto model = std::make_unique<CDataCenter>(kProgramDir, 0);
+  // One line when a history file stops taking writes, one when it takes
+  // them again (the sessions wait in memory meanwhile).
+  model->SetHistoryNotices([](HistoryNotice notice, const std::u16string& path) {
+    const std::string file = plat::WideToUtf8(path);
+    switch (notice) {
+      case HistoryNotice::kWriteFailed:
+        std::fprintf(stderr, "bytrove-monitor: cannot write %s (%s); sessions are kept in memory and retried\n",
+                     file.c_str(), plat::WideToUtf8(plat::LastFileError()).c_str());
+        break;
+      case HistoryNotice::kWriteRecovered:
+        std::fprintf(stderr, "bytrove-monitor: %s is written again\n", file.c_str());
+        break;
+      case HistoryNotice::kSetAside:
+        std::fprintf(stderr, "bytrove-monitor: a session of %s with an impossible start time was kept in %s.aside\n",
+                     file.c_str(), file.c_str());
+        break;
+    }
+  });
   auto monitor = std::make_unique<CTrafficMonitor>(model.get());
   std::fprintf(stderr, "bytrove-monitor: %d connection(s) on the %s network, device root %s\n",
                model->GetConnectionCount(),

@@ -265,6 +265,8 @@ bool File::Truncate(std::int64_t length) {
 
 bool File::Flush() { return fd_ >= 0; }  // writes go straight to the host file
 
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

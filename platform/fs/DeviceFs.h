@@ -45,6 +45,7 @@ class File {
   std::int64_t Length() const;                             // -1 on failure
   bool Truncate(std::int64_t length);
   bool Flush();
+  bool Sync();  // to the disk itself (fsync), so a power loss keeps what was written
   void Close();
 
  private:

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "config/DisplayTemplate.h"
+#include "history/CReportRows.h"
+#include "history/CReportSource.h"
 #include "monitor/CDataCenter.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
@@ -104,6 +106,103 @@ TEST_F(ExpandModelTest, PlansAreEvaluatedThroughTheModel) {
 
   EXPECT_EQ(plat::WideToUtf8(Expand(u"<资费_Plan_当月流量> / <资费_Plan_包月流量> <资费_Plan_当月费用>", model)),
             "2MB / 1MB 104.00元");  // by name, the last match counts
+}
+
+// A connection whose name holds "_" shows in the default Today item like
+// any other, before and after its session.
+TEST_F(ExpandModelTest, NamesWithUnderscoresExpandInTheDefaultTodayItem) {
+  CDataCenter model(kDir, 0);
+  model.SetMonitor(0, 0, 0, 0);
+  model.AddConnection(u"My_Net");
+  model.AddConnection(u"My");
+  model.StartSession(u"My_Net", plat::Now() - 10, 0x0100000A);
+  model.UpdateSession(u"My_Net", 1048576, 0);
+  const std::string text = plat::WideToUtf8(Expand(CSettings::DefaultTodayItem().connected, model));
+  EXPECT_EQ(text.substr(0, text.find('\n')), "My_Net 1MB 月 1MB") << text;
+  EXPECT_EQ(plat::WideToUtf8(Expand(u"<连接_my_net_当日流量_B>|<连接_My_名称>|<连接_My_Net>", model)),
+            "1048576B|My|");
+  model.EndSession(u"My_Net");
+  EXPECT_EQ(plat::WideToUtf8(Expand(u"<上次连接_名称> <上次连接_上次连接流量_B>", model)), "My_Net 1048576B");
+}
+
+// A month of 20 GiB in sessions of 5 GiB (each one past 4 GiB, the
+// interface counters wrapping between samples), and an open session past
+// 4 GiB: day, month, plan usage and cost, report total and template text
+// agree with the file and with what moved.
+TEST_F(ExpandModelTest, TwentyGibibytesInAMonthReadInFullEverywhere) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  CDataCenter model(kDir, 0);
+  model.SetMonitor(0, 0, 0, 0);
+  model.AddConnection(u"CMNET");
+  // Counters move 2 GiB per sample, wrapping at 2^32 as the interface's do.
+  auto move = [&](std::uint64_t bytes) {
+    std::uint64_t raw = 0;
+    for (std::uint64_t done = 0; done < bytes;) {
+      const std::uint64_t step = std::min<std::uint64_t>(2 * kGiB, bytes - done);
+      done += step;
+      raw += step;
+      ASSERT_EQ(model.UpdateSession(u"CMNET", static_cast<std::uint32_t>(raw), 1000), 1);
+    }
+  };
+  for (int i = 0; i < 4; ++i) {
+    model.StartSession(u"CMNET", plat::Now(), 0);
+    move(5 * kGiB);
+    model.EndSession(u"CMNET");
+  }
+  model.StartSession(u"CMNET", plat::Now(), 0);
+  move(4 * kGiB + kGiB / 2);
+
+  const std::uint64_t closed = 20 * kGiB + 4 * 1000;
+  const std::uint64_t open = 4 * kGiB + kGiB / 2 + 1000;
+  HistoryRecord day, month, current;
+  day.start = month.start = plat::Now();
+  model.GetDayTotals(u"CMNET", &day);
+  model.GetMonthTotals(u"CMNET", &month, 1);
+  model.GetCurrentSession(u"CMNET", &current, nullptr, nullptr);
+  EXPECT_EQ(current.received + current.sent, open);
+  // The open session's first 4 GiB are committed already; with what is
+  // still open they make the whole.
+  HistoryRecord openPart;
+  model.GetOpenPart(u"CMNET", &openPart);
+  EXPECT_EQ(day.received + day.sent + openPart.received + openPart.sent, closed + open);
+  EXPECT_EQ(month.received + month.sent, day.received + day.sent);
+
+  EXPECT_EQ(plat::WideToUtf8(Expand(u"<连接_CMNET_当日流量_B>|<连接_CMNET_当月流量_B>|<连接_CMNET_当前流量_B>", model)),
+            std::to_string(closed + open) + "B|" + std::to_string(closed + open) + "B|" + std::to_string(open) + "B");
+
+  TariffPlan plan;
+  SetPlanText(plan.name, u"Big");
+  SetPlanText(plan.Connection[0], u"CMNET");
+  plan.FreeFlow = 10;
+  plan.FreeFlowR = kUnitGB;
+  plan.FreeMoney = 50;
+  plan.FreeMoneyR = kUnitYuan;
+  plan.CountDay = 1;
+  plan.OverBy = kOverByFlow;
+  plan.OverFlow = 1;
+  plan.OverFlowR = kUnitGB;
+  plan.OverFlowCost = 2;
+  plan.OverFlowCostR = kUnitYuan;
+  model.Lock();
+  ASSERT_EQ(model.Plans()->Add(plan), 1);
+  model.Unlock();
+  PlanUsage usage;
+  usage.referenceTime = plat::Now();
+  ASSERT_EQ(EvaluatePlanByName(model, u"Big", usage), 1);
+  const double usedGiB = static_cast<double>(closed + open) / static_cast<double>(kGiB);
+  EXPECT_NEAR(UsedData(usage), usedGiB, 1e-9);
+  EXPECT_NEAR(usage.cost, 50 + 2 * (usedGiB - 10), 1e-6);
+
+  // The report lists closed sessions, each continued one as one row.
+  model.EndSession(u"CMNET");
+  std::vector<std::u16string> names;
+  const auto entries = CReportSource(&model).Read(1, u"CMNET", day.start, day.start + 86399, names);
+  ASSERT_EQ(entries.size(), 5u);
+  CReportRows rows(kReportPerSession);
+  for (const auto& e : entries) rows.Feed(e.record, u"CMNET");
+  rows.Flush();
+  EXPECT_EQ(rows.TotalFlow(), closed + open);
+  EXPECT_EQ(entries[0].record.received, 5 * kGiB);
 }
 
 }  // namespace

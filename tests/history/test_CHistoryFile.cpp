@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "history/BillingPeriod.h"
+#include "history/HistoryFileName.h"
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 
@@ -25,6 +28,9 @@ std::int64_t Local(int y, int mo, int d, int h = 0, int mi = 0) {
   st.minute = mi;
   return plat::LocalToTime(st);
 }
+
+// A start the commit takes for a real session (2024-05-01 UTC).
+constexpr std::int64_t kT = 1714521600;
 
 HistoryRecord Rec(std::int64_t start, std::uint32_t received, std::uint32_t sent = 0,
                   std::uint32_t online = 0) {
@@ -164,8 +170,8 @@ TEST_F(HistoryFileTest, SlotKeepsStartWhenWrittenWithZeroStartAndSurvivesReopeni
 }
 
 TEST_F(HistoryFileTest, CommitMovesSlotToEndWithAdjustmentsCleared) {
-  WriteFile(HistoryRecord(), {Rec(100, 1)});
-  HistoryRecord running = Rec(200, 10, 20, 30);
+  WriteFile(HistoryRecord(), {Rec(kT + 100, 1)});
+  HistoryRecord running = Rec(kT + 200, 10, 20, 30);
   running.flowAdjust = 5;
   running.timeAdjust = 6;
   ASSERT_EQ(file_.WriteCurrent(running), 1);
@@ -175,7 +181,7 @@ TEST_F(HistoryFileTest, CommitMovesSlotToEndWithAdjustmentsCleared) {
   file_.ReadCurrent(slot);
   EXPECT_EQ(slot, HistoryRecord());
   ASSERT_EQ(file_.ReadLast(last), 1);
-  EXPECT_EQ(last, Rec(200, 10, 20, 30));
+  EXPECT_EQ(last, Rec(kT + 200, 10, 20, 30));
   EXPECT_EQ(plat::FileLength(kPath), 96);
 }
 
@@ -183,13 +189,13 @@ TEST_F(HistoryFileTest, CommitMovesSlotToEndWithAdjustmentsCleared) {
 // record in both places, the slot still with its adjustments and the copy
 // at the end without them; it must be committed once.
 TEST_F(HistoryFileTest, CommitDoesNotRepeatAnAlreadyAppendedSlot) {
-  HistoryRecord slot = Rec(200, 10, 20, 30);
+  HistoryRecord slot = Rec(kT + 200, 10, 20, 30);
   slot.flowAdjust = 5;
   slot.timeAdjust = 6;
-  WriteFile(slot, {Rec(100, 1), Rec(200, 10, 20, 30)});
+  WriteFile(slot, {Rec(kT + 100, 1), Rec(kT + 200, 10, 20, 30)});
   ASSERT_EQ(file_.CommitCurrent(), 1);
   EXPECT_EQ(plat::FileLength(kPath), 96);
-  EXPECT_EQ(ReadAll(), (std::vector<HistoryRecord>{Rec(100, 1), Rec(200, 10, 20, 30)}));
+  EXPECT_EQ(ReadAll(), (std::vector<HistoryRecord>{Rec(kT + 100, 1), Rec(kT + 200, 10, 20, 30)}));
   HistoryRecord cleared;
   file_.ReadCurrent(cleared);
   EXPECT_EQ(cleared, HistoryRecord());
@@ -232,16 +238,16 @@ TEST_F(HistoryFileTest, FailedAppendKeepsTheSlotAndTheFileLength) {
 // back to its last whole record, the slot is committed, and later sessions
 // keep committing.
 TEST_F(HistoryFileTest, TornFileIsRepairedOnCommit) {
-  WriteFile(Rec(300, 3), {Rec(100, 1), Rec(200, 2)}, 5);
+  WriteFile(Rec(kT + 300, 3), {Rec(kT + 100, 1), Rec(kT + 200, 2)}, 5);
   ASSERT_EQ(plat::FileLength(kPath), 32 * 3 + 5);
   ASSERT_EQ(file_.CommitCurrent(), 1);
   EXPECT_EQ(plat::FileLength(kPath), 32 * 4);
 
-  ASSERT_EQ(file_.WriteCurrent(Rec(400, 4)), 1);
+  ASSERT_EQ(file_.WriteCurrent(Rec(kT + 400, 4)), 1);
   ASSERT_EQ(file_.CommitCurrent(), 1);
   const auto all = ReadAll();
   ASSERT_EQ(all.size(), 4u);
-  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], Rec(100 * (i + 1), i + 1));
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], Rec(kT + 100 * (i + 1), i + 1));
 }
 
 TEST_F(HistoryFileTest, FindFirstAtOrAfter) {
@@ -337,13 +343,15 @@ TEST_F(HistoryFileTest, DayTotalCountsSessionsByStartDay) {
   EXPECT_EQ(file_.GetDayTotal(day), 0);
 }
 
-TEST_F(HistoryFileTest, TotalsWrapAt32Bits) {
+// Totals are 64-bit: a day of 4 GiB and more reads in full.
+TEST_F(HistoryFileTest, TotalsDoNotWrapAt32Bits) {
   HistoryRecord a = Rec(Local(2024, 5, 1, 1), 0xFFFFFFF0u);
   a.flowAdjust = 3;
-  WriteFile(HistoryRecord(), {a, Rec(Local(2024, 5, 1, 2), 0x20)});
+  WriteFile(HistoryRecord(), {a, Rec(Local(2024, 5, 1, 2), 0x20, 0xFFFFFFFFu)});
   HistoryRecord day = Rec(Local(2024, 5, 1, 3), 0);
   ASSERT_EQ(file_.GetDayTotal(day), 1);
-  EXPECT_EQ(day.received, 0x10u);
+  EXPECT_EQ(day.received, 0x100000010u);
+  EXPECT_EQ(day.sent, 0xFFFFFFFFu);
   EXPECT_EQ(day.flowAdjust, 3u);
   EXPECT_EQ(day.reserved, 0u);
 }
@@ -387,3 +395,158 @@ TEST(BillingPeriod, MonthsShorterThanTheSettlementDayEndOnTheirLastDay) {
 }
 
 }  // namespace
+
+
+// Two sessions that start in the same second count both: the search lands
+// on the first of equal starts, whatever the file's length.
+TEST_F(HistoryFileTest, EqualStartsAtMidnightAllCount) {
+  const std::int64_t midnight = Local(2024, 5, 2);
+  WriteFile(HistoryRecord(), {Rec(Local(2024, 5, 1, 23), 1), Rec(midnight, 10), Rec(midnight, 20),
+                              Rec(Local(2024, 5, 2, 1), 40)});
+  EXPECT_EQ(file_.FindFirstAtOrAfter(midnight), 64);
+  HistoryRecord day = Rec(Local(2024, 5, 2, 12), 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 70u);
+
+  std::vector<HistoryRecord> records;
+  for (int i = 0; i < 600; ++i) records.push_back(Rec(kT + 10 * (i / (1 + i % 4)), i));
+  std::sort(records.begin(), records.end(), [](auto& a, auto& b) { return a.start < b.start; });
+  WriteFile(HistoryRecord(), records);
+  for (std::int64_t t = kT - 5; t < kT + 6000; t += 10) {
+    std::int64_t expected = -1;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (records[i].start >= t) {
+        expected = 32 * static_cast<std::int64_t>(i + 1);
+        break;
+      }
+    EXPECT_EQ(file_.FindFirstAtOrAfter(t), expected) << t - kT;
+  }
+}
+
+// A record committed while the clock ran a day ahead, then today's
+// sessions: no day hides a session, and the file stays in commit order.
+TEST_F(HistoryFileTest, AClockThatMovedHidesNoSession) {
+  const std::int64_t today = Local(2024, 5, 2, 12);
+  WriteFile(HistoryRecord(), {Rec(Local(2024, 5, 1, 10), 1), Rec(Local(2024, 5, 2, 8), 2)});
+  HistoryRecord day = Rec(today, 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);  // checked in order once
+  EXPECT_EQ(day.received, 2u);
+
+  // Committed through the slot, as the program does, after the check.
+  for (const auto& r : {Rec(Local(2024, 5, 3, 9), 100), Rec(Local(2024, 5, 2, 9), 1000), Rec(Local(2024, 5, 2, 10), 10000)}) {
+    ASSERT_EQ(file_.WriteCurrent(r), 1);
+    ASSERT_EQ(file_.CommitCurrent(), 1);
+  }
+  const struct {
+    std::int64_t moment;
+    std::uint64_t received;
+  } cases[] = {{Local(2024, 5, 1, 1), 1}, {today, 11002}, {Local(2024, 5, 3, 23), 100}, {Local(2024, 5, 4), 0}};
+  for (const auto& c : cases) {
+    day = Rec(c.moment, 0);
+    ASSERT_EQ(file_.GetDayTotal(day), 1);
+    EXPECT_EQ(day.received, c.received) << c.moment;
+    CHistoryFile fresh;  // a reader that never saw the file in order
+    fresh.SetPath(kPath);
+    day = Rec(c.moment, 0);
+    ASSERT_EQ(fresh.GetDayTotal(day), 1);
+    EXPECT_EQ(day.received, c.received) << c.moment;
+  }
+  HistoryRecord period = Rec(today, 0);
+  ASSERT_EQ(file_.GetPeriodTotal(period, 1), 1);
+  EXPECT_EQ(period.received, 11103u);
+  std::vector<HistoryRecord> sessions;
+  ASSERT_TRUE(file_.ReadSessions(Local(2024, 5, 2), Local(2024, 5, 3) - 1, sessions));
+  ASSERT_EQ(sessions.size(), 3u);  // commit order
+  EXPECT_EQ(sessions[0].received, 2u);
+  EXPECT_EQ(sessions[2].received, 10000u);
+  const auto all = ReadAll();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[2].received, 100u);
+}
+
+// A start no clock could have meant (before 2000, or more than a day ahead
+// of the commit) is no session; such a record is kept aside, never counted.
+TEST_F(HistoryFileTest, ImpossibleStartsAreKeptAside) {
+  const std::int64_t now = Local(2024, 5, 2, 12);
+  const struct {
+    std::int64_t start;
+    bool possible;
+  } cases[] = {{5, false}, {-1, false}, {Local(1999, 12, 31, 23), false}, {now + 86400 + 60, false},
+               {now + 3600, true}, {now + 86400, true}, {Local(2000, 1, 1, 9), true}};
+  for (const auto& c : cases) EXPECT_EQ(CHistoryFile::IsPossibleStart(c.start, now), c.possible) << c.start;
+
+  ASSERT_EQ(file_.Create(false), 1);
+  ASSERT_EQ(file_.SetAside(Rec(5, 7)), 1);
+  ASSERT_EQ(file_.SetAside(Rec(now + 2 * 86400, 8)), 1);
+  EXPECT_EQ(plat::FileLength(file_.AsidePath()), 64);
+  EXPECT_EQ(plat::FileLength(kPath), 0);
+  HistoryRecord day = Rec(now, 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 0u);
+}
+
+// A session past 4 GiB is a first record and continuation records: every
+// reader counts them as one session of the day it started.
+TEST_F(HistoryFileTest, ContinuationRecordsCountWithTheirSession) {
+  HistoryRecord head = Rec(Local(2024, 5, 1, 23, 59), 0xFFFFFFFFu, 5, 60);
+  HistoryRecord more = Rec(Local(2024, 5, 2, 0, 1), 0x10, 1, 30);
+  more.reserved = kHistoryContinued;
+  WriteFile(HistoryRecord(), {Rec(Local(2024, 5, 1, 8), 1), head, more, Rec(Local(2024, 5, 2, 9), 2)});
+  HistoryRecord day = Rec(Local(2024, 5, 1, 12), 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 1 + 0xFFFFFFFFull + 0x10);
+  EXPECT_EQ(day.online, 90u);
+  day = Rec(Local(2024, 5, 2, 12), 0);
+  ASSERT_EQ(file_.GetDayTotal(day), 1);
+  EXPECT_EQ(day.received, 2u);
+
+  std::vector<HistoryRecord> sessions;
+  ASSERT_TRUE(file_.ReadSessions(Local(2024, 5, 1, 12), Local(2024, 5, 3), sessions));
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].start, head.start);
+  EXPECT_EQ(sessions[0].received, 0xFFFFFFFFull + 0x10);
+  EXPECT_EQ(sessions[0].sent, 6u);
+  EXPECT_EQ(sessions[0].reserved, 0u);
+
+  ASSERT_TRUE(file_.WriteCurrent(Rec(Local(2024, 5, 2, 10), 3)));
+  ASSERT_EQ(file_.CommitCurrent(), 1);
+  HistoryRecord last;
+  ASSERT_EQ(file_.ReadLastSession(last), 1);
+  EXPECT_EQ(last.received, 3u);
+  WriteFile(HistoryRecord(), {head, more});
+  ASSERT_EQ(file_.ReadLastSession(last), 1);
+  EXPECT_EQ(last.start, head.start);
+  EXPECT_EQ(last.received, 0xFFFFFFFFull + 0x10);
+}
+
+// Every connection name gets a file name of its own inside the history
+// folder; names that always worked keep theirs.
+TEST(HistoryFileName, UnsafeCharactersAreEscapedAndOthersKept) {
+  const struct {
+    std::u16string name, file;
+  } cases[] = {
+      {u"CMNET", u"CMNET.hst"},
+      {u"GPRS连接", u"GPRS连接.hst"},
+      {u"My_Net 100% ..", u"My_Net 100% ...hst"},
+      {u"Internet/WAP", u"Internet%002FWAP.hst"},
+      {u"..\\..\\x", u"..%005C..%005Cx.hst"},
+      {u"a\tb\x7F", u"a%0009b%007F.hst"},
+      {u"x%002F", u"x%0025002F.hst"},  // an escape-like text is escaped itself: no two names meet
+      {std::u16string(u"q\xD800"), u"q%D800.hst"},
+      {std::u16string(u"\xD83D\xDE00"), std::u16string(u"\xD83D\xDE00.hst")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HistoryFileName(c.name), c.file);
+    std::u16string back;
+    ASSERT_TRUE(ConnectionOfHistoryFile(c.file, back));
+    EXPECT_EQ(back, c.name);  // the folder's file names give the names back
+  }
+  std::u16string none;
+  EXPECT_FALSE(ConnectionOfHistoryFile(u"CMNET.hst.aside", none));
+
+  const std::u16string longA(200, u'连'), longB = longA + u"B";
+  const std::u16string a = HistoryFileName(longA), b = HistoryFileName(longB);
+  EXPECT_NE(a, b);
+  EXPECT_LE(plat::WideToUtf8(a).size(), 255u);
+  EXPECT_LE(plat::WideToUtf8(b).size(), 255u);
+}

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "history/CHistoryFile.h"
+#include "history/HistoryFileName.h"
 #include "platform/base/Sync.h"
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
@@ -55,7 +57,7 @@ class DataCenterTest : public ::testing::Test {
 
   static CHistoryFile History(const std::u16string& name) {
     CHistoryFile f;
-    f.SetPath((std::u16string(kWork) + name + u".hst").c_str());
+    f.SetPath((std::u16string(kWork) + HistoryFileName(name)).c_str());
     return f;
   }
   static std::vector<HistoryRecord> Committed(const std::u16string& name) {
@@ -78,15 +80,16 @@ class DataCenterTest : public ::testing::Test {
 
 TEST(ConnStatRounding, ExactMultiplesGainAFullUnitOnTheReceivedCount) {
   const struct {
-    std::uint32_t received, sent, online, flowUnit, timeUnit;
-    std::uint32_t wantReceived, wantOnline;
+    std::uint64_t received, sent, online;
+    std::uint32_t flowUnit, timeUnit;
+    std::uint64_t wantReceived, wantOnline;
   } cases[] = {
       {0, 0, 0, 1024, 60, 1024, 60},          // an empty session is one unit of each
       {1024, 1024, 120, 1024, 60, 2048, 180},  // two units become three
       {100, 1000, 59, 1024, 60, 1048, 60},    // up to the next multiple
       {0, 1000, 61, 1024, 60, 24, 120},       // the rounding all goes to received
       {500, 7, 30, 0, 0, 500, 30},            // rounding off
-      {0xFFFFFF00u, 0x200, 0, 1024, 0, 0x200, 0},  // 32-bit arithmetic, as the counters wrap
+      {0xFFFFFF00u, 0x200, 0, 1024, 0, 0x100000200u, 0},  // 64-bit: nothing wraps
   };
   for (const auto& c : cases) {
     HistoryRecord r;
@@ -109,14 +112,14 @@ TEST_F(DataCenterTest, SessionOpensUpdatesAndClosesRounded) {
   EXPECT_EQ(dc.IsSessionActive(u"GPRS"), 1);
   ASSERT_EQ(dc.SetInterfaceIndex(u"GPRS", 7), 1);
 
-  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0xFFFFFFF0u, 0), 1);
+  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0x10, 0), 1);
   plat::SetTickOffsetForTest(125000);
-  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0x10, 0x20), 1);
+  ASSERT_EQ(dc.UpdateSession(u"GPRS", 0x30, 0x20), 1);
   HistoryRecord cur;
   std::uint32_t ip = 0, delta = 0;
   ASSERT_EQ(dc.GetCurrentSession(u"GPRS", &cur, &ip, &delta), 1);
   EXPECT_EQ(ip, 0x0A000001u);
-  EXPECT_EQ(delta, 0x40u);  // across the 32-bit wrap
+  EXPECT_EQ(delta, 0x40u);
   EXPECT_EQ(cur.start, start);
   EXPECT_GE(cur.online, 125u);
   EXPECT_LE(cur.online, 127u);
@@ -272,6 +275,8 @@ TEST_F(DataCenterTest, SessionLeftInTheSlotIsCommittedOnceAtStart) {
     CDataCenter dc(kDir, 0);
     dc.AddConnection(u"GPRS");
     EXPECT_EQ(dc.IsSessionActive(u"GPRS"), 0);
+    EXPECT_EQ(dc.SettleResumed(u"GPRS"), 1);  // the connection is found down
+    EXPECT_EQ(dc.SettleResumed(u"GPRS"), 0);
     HistoryRecord last;
     dc.GetLastSession(u"GPRS", &last);
     EXPECT_EQ(last.received, 3072u);
@@ -344,6 +349,7 @@ TEST_F(DataCenterTest, KilledDuringASessionLosesNothingButTheLastSecond) {
 
   CDataCenter dc(kDir, 0);
   dc.AddConnection(u"GPRS");
+  dc.SettleResumed(u"GPRS");  // the link is down at the next start
   const auto all = Committed(u"GPRS");
   ASSERT_EQ(all.size(), 1u);
   // Rounded up by 1024 bytes and 60 seconds: 5000 + 700 = 5700 bytes bill
@@ -388,6 +394,99 @@ TEST_F(DataCenterTest, WorkDirectoryWithoutFinalSeparatorHoldsTheFiles) {
   CDataCenter dc(kDir, 0);
   dc.AddConnection(u"GPRS");
   EXPECT_TRUE(plat::FileExists(u"\\My Documents\\Traffic\\GPRS.hst"));
+}
+
+
+// Every name the Connection Manager reports gets a file of its own in the
+// history folder: "/" and "\\" are no separators there.
+TEST_F(DataCenterTest, NamesWithSeparatorsGetTheirOwnFileInsideTheFolder) {
+  CDataCenter dc(kDir, 0);
+  dc.SetMonitor(0, 0, 0, 0);
+  for (const char16_t* name : {u"Internet/WAP", u"..\\..\\setup", u"Internet"}) {
+    ASSERT_EQ(dc.AddConnection(name), 1);
+    ASSERT_EQ(dc.StartSession(name, plat::Now(), 0), 1);
+    ASSERT_EQ(dc.UpdateSession(name, 100, 1), 1);
+    ASSERT_EQ(dc.EndSession(name), 1);
+  }
+  EXPECT_TRUE(plat::FileExists(u"\\Program Files\\Bytrove\\WorkDir\\Internet%002FWAP.hst"));
+  EXPECT_TRUE(plat::FileExists(u"\\Program Files\\Bytrove\\WorkDir\\..%005C..%005Csetup.hst"));
+  for (const char16_t* name : {u"Internet/WAP", u"..\\..\\setup", u"Internet"}) {
+    ASSERT_EQ(Committed(name).size(), 1u) << plat::WideToUtf8(name);
+    HistoryRecord day;
+    day.start = plat::Now();
+    dc.GetDayTotals(name, &day);
+    EXPECT_EQ(day.received, 100u);
+  }
+  std::size_t histories = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+    if (e.path().extension() != ".hst") continue;
+    ++histories;
+    EXPECT_EQ(e.path().parent_path().filename(), "WorkDir") << e.path();
+  }
+  EXPECT_EQ(histories, 3u);
+}
+
+// A history file that stops taking writes (a full disk): the session goes
+// on in memory, the listener hears once that writing failed and once that
+// it works again, and the closed session reaches the file then.
+TEST_F(DataCenterTest, WriteFailuresKeepTheSessionAndAreReportedOncePerStreak) {
+  CDataCenter dc(kDir, 0);
+  dc.SetMonitor(0, 0, 0, 0);
+  std::vector<std::pair<HistoryNotice, std::u16string>> heard;
+  dc.SetHistoryNotices([&](HistoryNotice n, const std::u16string& path) { heard.emplace_back(n, path); });
+  dc.AddConnection(u"GPRS");
+  dc.StartSession(u"GPRS", plat::Now(), 0);
+  dc.UpdateSession(u"GPRS", 100, 10);
+
+  std::string host;
+  ASSERT_TRUE(plat::DeviceToHostPath(History(u"GPRS").Path(), host));
+  std::filesystem::rename(host, host + ".saved");
+  std::filesystem::create_symlink("/dev/full", host);
+  dc.UpdateSession(u"GPRS", 200, 20);
+  dc.UpdateSession(u"GPRS", 300, 30);
+  dc.EndSession(u"GPRS");
+  dc.RetryWrites();
+  HistoryRecord day, last;
+  day.start = plat::Now();
+  dc.GetDayTotals(u"GPRS", &day);
+  EXPECT_EQ(day.received, 300u);  // the figures keep the session meanwhile
+  dc.GetLastSession(u"GPRS", &last);
+  EXPECT_EQ(last.sent, 30u);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, HistoryNotice::kWriteFailed);
+  EXPECT_EQ(heard[0].second, History(u"GPRS").Path());
+
+  std::filesystem::remove(host);
+  std::filesystem::rename(host + ".saved", host);
+  dc.RetryWrites();
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].first, HistoryNotice::kWriteRecovered);
+  const auto all = Committed(u"GPRS");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].received, 300u);
+  EXPECT_EQ(all[0].sent, 30u);
+  dc.GetLastSession(u"GPRS", &last);
+  EXPECT_EQ(last.received, 300u);
+}
+
+// A slot an earlier run left with a start no clock could mean is kept
+// aside and reported once; nothing of it counts.
+TEST_F(DataCenterTest, ASlotWithAnImpossibleStartIsSetAsideAndReported) {
+  plat::CreateDirectory(kWork);
+  CHistoryFile f = History(u"GPRS");
+  f.Create(false);
+  HistoryRecord left;
+  left.start = Local(1980, 1, 1, 9);
+  left.received = 2048;
+  ASSERT_EQ(f.WriteCurrent(left), 1);
+  CDataCenter dc(kDir, 0);
+  int setAside = 0;
+  dc.SetHistoryNotices([&](HistoryNotice n, const std::u16string&) { setAside += n == HistoryNotice::kSetAside; });
+  dc.AddConnection(u"GPRS");
+  EXPECT_EQ(dc.SettleResumed(u"GPRS"), 1);
+  EXPECT_EQ(setAside, 1);
+  EXPECT_TRUE(Committed(u"GPRS").empty());
+  EXPECT_EQ(plat::FileLength(f.AsidePath()), 32);
 }
 
 }  // namespace

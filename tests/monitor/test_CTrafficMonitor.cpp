@@ -12,6 +12,7 @@
 #include "history/CHistoryFile.h"
 #include "monitor/CDataCenter.h"
 #include "monitor/CTrafficMonitor.h"
+#include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/net/ConnMgr.h"
 #include "platform/net/NetBackend.h"
@@ -204,7 +205,10 @@ TEST_F(MonitorTest, TwoConnectionsKeepTheirOwnInterfacesAndCounters) {
   EXPECT_EQ(monitor_->bookmarkUpdates, 1);
 }
 
-TEST_F(MonitorTest, CountersPast4GiBWrap) {
+// The interface counters wrap at 2^32 between two samples: the step across
+// is what moved. The session itself passes 4 GiB without losing a byte: its
+// first record is committed full and a continuation record goes on.
+TEST_F(MonitorTest, CountersPast4GiBWrapAndTheSessionGoesOn) {
   ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
   ASSERT_TRUE(NetSimConnect(u"CMNET", Ip("10.0.0.5"), 5));
   Start();
@@ -215,12 +219,32 @@ TEST_F(MonitorTest, CountersPast4GiBWrap) {
   EXPECT_EQ(Slot(u"CMNET").received, 0xFFFFFFFFu - 999);
   NetSetClockForTest(1'000'003'000);  // three seconds later: 2^32 + 2000
   Poll();
-  HistoryRecord slot = Slot(u"CMNET");
-  EXPECT_EQ(slot.received, 2000u);
-  EXPECT_EQ(slot.sent, 7u);
+  HistoryRecord current;
   std::uint32_t delta = 0;
-  dc_->GetCurrentSession(u"CMNET", nullptr, nullptr, &delta);
+  dc_->GetCurrentSession(u"CMNET", &current, nullptr, &delta);
   EXPECT_EQ(delta, 3000u);  // the step across the wrap, not a huge number
+  EXPECT_EQ(current.received, 0x100000000u + 2000);
+  EXPECT_EQ(current.sent, 7u);
+  const auto committed = Committed(u"CMNET");
+  ASSERT_EQ(committed.size(), 1u);
+  EXPECT_EQ(committed[0].received, 0xFFFFFFFFu - 999);
+  EXPECT_FALSE(IsContinuationRecord(committed[0]));
+  HistoryRecord slot = Slot(u"CMNET");
+  EXPECT_TRUE(IsContinuationRecord(slot));
+  EXPECT_EQ(slot.received, 3000u);
+  EXPECT_EQ(slot.sent, 0u);
+  EXPECT_GT(slot.start, committed[0].start);
+
+  ASSERT_TRUE(NetSimDisconnect(u"CMNET"));
+  Poll();
+  HistoryRecord last;
+  dc_->GetLastSession(u"CMNET", &last);
+  EXPECT_EQ(last.received, 0x100000000u + 2000);
+  EXPECT_EQ(last.start, committed[0].start);
+  HistoryRecord today;
+  today.start = plat::Now();
+  dc_->GetDayTotals(u"CMNET", &today);
+  EXPECT_EQ(today.received + today.sent, 0x100000000u + 2007);
 }
 
 TEST_F(MonitorTest, AnUnidentifiedInterfaceKeepsTheFigures) {
@@ -291,7 +315,13 @@ TEST_F(MonitorTest, InterfaceIsChosenOncePerSessionWithAnAddressAndEveryPassWith
   ASSERT_TRUE(NetSimSetOperStatus(3, 5));
   Poll();
   EXPECT_EQ(dc_->GetInterfaceIndex(u"B"), 3u);
-  EXPECT_EQ(Slot(u"B").received, 30u);
+  // The other interface's counters are a new base: what the session had
+  // stays, and only that interface's increase is added from now on.
+  EXPECT_EQ(Slot(u"B").received, 60u);
+  ASSERT_TRUE(NetSimSetCounters(3, 35, 4));
+  Poll();
+  EXPECT_EQ(Slot(u"B").received, 65u);
+  EXPECT_EQ(Slot(u"B").sent, 7u);
 }
 
 TEST_F(MonitorTest, FailedStatusQueryEndsThePassWithoutEffect) {

@@ -5,12 +5,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +28,8 @@
 #include "platform/net/ConnMgr.h"
 #include "platform/net/NetBackend.h"
 #include "platform/registry/Registry.h"
+
+extern char** environ;
 
 namespace {
 
@@ -189,6 +195,75 @@ TEST_F(HostNetworkTest, DialAndReleaseRunTheConnectionsCommands) {
   EXPECT_TRUE(PollUntilActive(true));
   EXPECT_TRUE(manager.Release(handle));
   EXPECT_TRUE(PollUntilActive(false));
+}
+
+}  // namespace
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int seconds = 15) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The real bytrove-monitor on the host's interfaces, killed outright while
+// the link stays up and started again: one session, each byte counted once.
+TEST_F(HostNetworkTest, MonitorKilledAndRestartedWhileTheLinkStaysUpCountsEachByteOnce) {
+  const char* build = std::getenv("BYTROVE_BUILD_DIR");
+  std::string program = std::string(build ? build : ".") + "/monitor/bytrove-monitor";
+  if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << "bytrove-monitor is not built at " << program;
+  setenv("BYTROVE_DEVICE_ROOT", root_.c_str(), 1);
+  CDataCenter(kProgramDir, 0).SetMonitor(0, 0, 0, 0);
+  const std::u16string name = Utf8ToWide(near_);
+  CHistoryFile file;
+  file.SetPath((std::u16string(kProgramDir) + u"WorkDir\\" + name + u".hst").c_str());
+  auto committed = [&] {
+    HistoryRecord page[4];
+    std::vector<HistoryRecord> out;
+    if (file.ReadRecords(page, 4, 0, -1) >= 0)
+      for (const auto& r : page)
+        if (r.start) out.push_back(r);
+    return out;
+  };
+  pid_t pid = -1;
+  auto launch = [&] {
+    char* argv[] = {program.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  };
+  auto stop = [&](int signal) {
+    kill(pid, signal);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  };
+
+  ASSERT_TRUE(Shell("ip addr add " + nearAddr_ + "/24 dev " + near_));
+  ASSERT_TRUE(Shell("ip link set " + near_ + " up"));
+  SendUdp(farAddr_, 1, 100);  // resolves the neighbour first
+  launch();
+  ASSERT_TRUE(WaitFor([&] { return Slot().start != 0; }));
+  const std::int64_t start = Slot().start;
+  SendUdp(farAddr_, 200, 1000);
+  ASSERT_TRUE(WaitFor([&] { return Slot().sent >= 200000; }));
+  stop(SIGKILL);
+
+  SendUdp(farAddr_, 200, 1000);  // while no monitor runs
+  launch();
+  ASSERT_TRUE(WaitFor([&] { return Slot().sent >= 400000; }));
+  EXPECT_EQ(Slot().start, start);
+  EXPECT_TRUE(committed().empty());
+
+  ASSERT_TRUE(Shell("ip link set " + near_ + " down"));
+  ASSERT_TRUE(WaitFor([&] { return !committed().empty() && Slot().start == 0; }));
+  stop(SIGTERM);
+  const auto sessions = committed();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].start, start);
+  EXPECT_GE(sessions[0].sent, 400000u);
+  EXPECT_LT(sessions[0].sent, 500000u);  // counted twice it would be 600000 and more
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The headless monitor as a process: killed outright in the middle of a
-// session and started again, it leaves exactly one committed session.
+// session and started again while the link stays up, it goes on with the
+// same session and counts nothing twice; a link that went down and up
+// meanwhile starts a new session.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,9 +77,10 @@ class MonitorProcessTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
 
-  // With `out`, the program's stdout goes to that host file.
-  void Launch(const std::string& out = {}) {
-    pid_ = testsupport::StartChild(program_, {}, out);
+  // With `out` and `errors`, the program's stdout and stderr go to those
+  // host files (stderr appended, across launches).
+  void Launch(const std::string& out = {}, const std::string& errors = {}) {
+    pid_ = testsupport::StartChild(program_, {}, out, errors);
     ASSERT_GT(pid_, 0);
   }
   void Stop(int signal) {
@@ -94,28 +98,111 @@ class MonitorProcessTest : public ::testing::Test {
   pid_t pid_ = -1;
 };
 
-TEST_F(MonitorProcessTest, KillMidSessionAndRestartCommitsOneSession) {
+TEST_F(MonitorProcessTest, KilledAndRestartedWhileTheLinkStaysUpCountsEachByteOnce) {
+  CDataCenter(kProgramDir, 0).SetMonitor(1, 1024, 1, 60);
   std::uint32_t address = 0;
   NetParseIpv4("10.20.30.40", address);
   ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
   ASSERT_TRUE(NetSimConnect(u"CMNET", address, 4));
-  ASSERT_TRUE(NetSimSetCounters(4, 1234, 567));
+  ASSERT_TRUE(NetSimSetCounters(4, 100000, 567));
 
   Launch();
-  ASSERT_TRUE(WaitFor([] { return Slot().received == 1234; }));
+  ASSERT_TRUE(WaitFor([] { return Slot().received == 100000; }));
+  const std::int64_t start = Slot().start;
+  Stop(SIGKILL);
+  // Killed again and again: each restart goes on with the one session.
+  for (std::uint64_t moved : {120000u, 150000u}) {
+    ASSERT_TRUE(NetSimSetCounters(4, moved, 600));
+    Launch();
+    ASSERT_TRUE(WaitFor([moved] { return Slot().received == moved; }));
+    EXPECT_EQ(Slot().start, start);
+    EXPECT_TRUE(Committed().empty());
+    Stop(SIGKILL);
+  }
+  Launch();
+  ASSERT_TRUE(WaitFor([] { return Slot().received == 150000; }));
+  ASSERT_TRUE(NetSimDisconnect(u"CMNET"));
+  ASSERT_TRUE(WaitFor([] { return !Committed().empty() && Slot().start == 0; }));
+  Stop(SIGTERM);
+  const auto sessions = Committed();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].start, start);
+  EXPECT_EQ(sessions[0].received + sessions[0].sent, 151552u);  // 150600 rounded up once to 1024 B
+  EXPECT_EQ(sessions[0].sent, 600u);
+  EXPECT_EQ(sessions[0].online % 60, 0u);
+  EXPECT_LE(sessions[0].online, 120u);  // rounded once to 60 s, not once per restart
+}
+
+TEST_F(MonitorProcessTest, ALinkThatCycledWhileTheMonitorWasAwayStartsANewSession) {
+  std::uint32_t address = 0;
+  NetParseIpv4("10.20.30.40", address);
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimConnect(u"CMNET", address, 4));
   ASSERT_TRUE(NetSimSetCounters(4, 2000, 600));
+  Launch();
   ASSERT_TRUE(WaitFor([] { return Slot().received == 2000; }));
   Stop(SIGKILL);
-  EXPECT_TRUE(Committed().empty());
 
+  ASSERT_TRUE(NetSimDisconnect(u"CMNET"));
+  ASSERT_TRUE(NetSimConnect(u"CMNET", address, 4));  // counters from zero again
+  ASSERT_TRUE(NetSimSetCounters(4, 300, 30));
   Launch();
-  ASSERT_TRUE(WaitFor([] { return !Committed().empty() && Slot().start != 0; }));
-  Stop(SIGTERM);  // the new session stays in the slot for the next start
+  ASSERT_TRUE(WaitFor([] { return !Committed().empty() && Slot().received == 300; }));
+  Stop(SIGTERM);
   auto sessions = Committed();
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].received, 2000u);
   EXPECT_EQ(sessions[0].sent, 600u);
-  EXPECT_NE(Slot().start, 0);
+  EXPECT_EQ(Slot().sent, 30u);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A history file on a full disk (/dev/full stands in for it): the session
+// stays in memory and is retried, stderr says so once when writing starts
+// failing and once when it works again, and nothing is lost.
+TEST_F(MonitorProcessTest, AFullDiskIsReportedOnceAndCaughtUpWhenItFrees) {
+  std::uint32_t address = 0;
+  NetParseIpv4("10.20.30.40", address);
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  ASSERT_TRUE(NetSimConnect(u"CMNET", address, 4));
+  ASSERT_TRUE(NetSimSetCounters(4, 1000, 10));
+  const std::string errors = root_ + "/monitor.err";
+  Launch({}, errors);
+  ASSERT_TRUE(WaitFor([] { return Slot().received == 1000; }));
+
+  std::string host;
+  ASSERT_TRUE(DeviceToHostPath(kHistory, host));
+  const std::string saved = host + ".saved";
+  std::filesystem::rename(host, saved);
+  std::filesystem::create_symlink("/dev/full", host);
+  ASSERT_TRUE(NetSimSetCounters(4, 5000, 50));
+  ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(errors), "cannot write") == 1; }));
+  ASSERT_TRUE(NetSimDisconnect(u"CMNET"));  // the closing commit fails too
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(CountOf(ReadText(errors), "cannot write"), 1);  // once per failure streak
+
+  std::filesystem::remove(host);
+  std::filesystem::rename(saved, host);
+  ASSERT_TRUE(WaitFor([] { return !Committed().empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(errors), "is written again") == 1; }));
+  Stop(SIGTERM);
+  const auto sessions = Committed();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].received, 5000u);
+  EXPECT_EQ(sessions[0].sent, 50u);
+  EXPECT_EQ(Slot().start, 0);
 }
 
 // The daily alarm of the settings, crossed while the monitor meters, is one
