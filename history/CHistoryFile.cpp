@@ -288,6 +288,13 @@ int CHistoryFile::SumRange(HistoryRecord& record, std::int64_t from, std::int64_
   return 1;
 }
 
+bool CHistoryFile::InStartOrder() const {
+  auto f = plat::File::Open(path_, "rb");
+  if (!f) return false;
+  const std::int64_t end = WholeLength(f->Length());
+  return end < 2 * kRecord || Ascending(*f, end);
+}
+
 bool CHistoryFile::ReadSessions(std::int64_t from, std::int64_t last, std::vector<HistoryRecord>& out) const {
   const std::size_t begin = out.size();
   return ForEachInRange(from, last, [&](const HistoryRecord& r) {

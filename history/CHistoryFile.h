@@ -89,6 +89,10 @@ class CHistoryFile {
   // The same over the billing period holding record.start.
   int GetPeriodTotal(HistoryRecord& record, int settlementDay) const;
 
+  // Whether the committed records run in ascending start order (they do
+  // unless the clock moved back); false too when the file cannot be read.
+  bool InStartOrder() const;
+
   // The sessions whose first record starts in [from, last], in commit order,
   // each with its continuation records added in (64-bit counts). False when
   // the file cannot be read.

@@ -217,7 +217,10 @@ void CDetailDlg::Export() {
 }
 
 void CDetailDlg::ExportCsv() {
-  if (rows_.empty()) return;
+  if (rows_.empty()) {
+    plat::MessageBox(GetHwnd(), kNothingToExport, kProduct, plat::MB_OK | plat::MB_ICONINFORMATION);
+    return;
+  }
   const std::u16string chosen = ChooseExportFolder();
   if (chosen.empty()) return;
   std::u16string written;

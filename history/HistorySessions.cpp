@@ -62,6 +62,34 @@ class SessionFolder {
   ReportSession session_;
 };
 
+// The slot's session when it is not already committed: between a commit's
+// append and its clearing of the slot the same session is in both places.
+bool OpenSession(const CHistoryFile& file, std::int64_t from, std::int64_t to, HistoryRecord& current) {
+  if (plat::FileLength(file.Path()) < static_cast<std::int64_t>(kHistoryRecordSize)) return false;
+  HistoryRecord last;
+  if (!file.ReadCurrent(current) || current.start == 0 || current.start < from || current.start > to) return false;
+  return !(file.ReadLast(last) && last.start == current.start && last.received == current.received &&
+           last.sent == current.sent && last.online == current.online);
+}
+
+HistoryReadResult ForEachUnorderedSession(const CHistoryFile& file, std::int64_t from, std::int64_t to, int slot,
+                                          bool withOpen, const SessionSink& sink) {
+  std::vector<HistoryRecord> sessions;
+  if (!file.ReadSessions(from, to, sessions)) return HistoryReadResult::kDamaged;
+  for (const HistoryRecord& r : sessions)
+    if (r.start == 0) return HistoryReadResult::kDamaged;
+  std::stable_sort(sessions.begin(), sessions.end(),
+                   [](const HistoryRecord& a, const HistoryRecord& b) { return a.start < b.start; });
+  for (const HistoryRecord& r : sessions) sink(SessionOf(r, slot));
+  HistoryRecord current;
+  if (withOpen && OpenSession(file, from, to, current)) {
+    ReportSession open = SessionOf(current, slot);
+    open.open = true;
+    sink(open);
+  }
+  return HistoryReadResult::kOk;
+}
+
 }  // namespace
 
 HistoryReadResult ReadHistorySessions(const std::u16string& path, std::int64_t from, std::int64_t to,
@@ -76,6 +104,10 @@ HistoryReadResult ForEachHistorySession(const std::u16string& path, std::int64_t
   CHistoryFile file;
   file.SetPath(path.c_str());
   if (!file.Exists()) return HistoryReadResult::kDamaged;
+  // A clock that moved back leaves records out of start order: the search
+  // cannot skip ahead in such a file, so its sessions are read whole, in
+  // start order.
+  if (!file.InStartOrder()) return ForEachUnorderedSession(file, from, to, slot, withOpen, sink);
   SessionFolder folder(sink, slot);
   std::int64_t lastStart = 0;
   bool inRange = true;
@@ -88,7 +120,7 @@ HistoryReadResult ForEachHistorySession(const std::u16string& path, std::int64_t
     const std::int64_t count = (next - offset) / static_cast<std::int64_t>(kHistoryRecordSize);
     for (std::int64_t i = 0; i < count; ++i) {
       const HistoryRecord& r = page[static_cast<std::size_t>(i)];
-      if (r.start == 0 || r.start < lastStart) {
+      if (r.start == 0) {
         folder.Flush();
         return HistoryReadResult::kDamaged;
       }

@@ -11,7 +11,7 @@
 namespace {
 
 std::int64_t Traffic(const HistoryRecord& r) {
-  return std::int64_t{r.received} + std::int64_t{r.sent} - std::int64_t{r.flowAdjust};
+  return static_cast<std::int64_t>(r.received + r.sent) - static_cast<std::int64_t>(r.flowAdjust);
 }
 
 }  // namespace
@@ -59,11 +59,12 @@ void CAlarmWatch::SettingsDue(std::int64_t now, std::vector<AlarmWarning>& due) 
     totals.start = now;
     model_.GetDayTotals(name, &totals);
     today += Traffic(totals);
-    HistoryRecord current;
-    if (model_.IsSessionActive(name) && model_.GetCurrentSession(name, &current, nullptr, nullptr)) {
-      today += Traffic(current);
-      if (sessionOn) SessionAlarmDue(name, current.start, current.online, sessionMinutes, due);
-    }
+    // The open session: what the committed records do not hold yet counts
+    // today; the whole session counts against the session alarm.
+    HistoryRecord open, current;
+    if (model_.IsSessionActive(name) && model_.GetOpenPart(name, &open)) today += Traffic(open);
+    if (sessionOn && model_.IsSessionActive(name) && model_.GetCurrentSession(name, &current, nullptr, nullptr))
+      SessionAlarmDue(name, current.start, static_cast<std::int64_t>(current.online), sessionMinutes, due);
   }
   if (dayOn) DayAlarmDue(today, dayMb, plat::LocalMidnight(now), due);
 }

@@ -1,4 +1,5 @@
 #include "history/cli/ReportDevice.h"
+#include "history/HistoryFileName.h"
 
 #include <algorithm>
 
@@ -89,8 +90,9 @@ std::vector<std::u16string> ReportDevice::Connections() const {
   if (!dir.empty() && dir.back() == u'\\') dir.pop_back();
   if (!plat::FindFiles(dir, u"*.hst", entries)) return names;
   for (const plat::FindEntry& e : entries) {
-    if (e.isDirectory || e.name.size() <= 4) continue;
-    names.push_back(e.name.substr(0, e.name.size() - 4));
+    std::u16string name;
+    // File names escape what a connection name may hold but a file name may not.
+    if (!e.isDirectory && ConnectionOfHistoryFile(e.name, name) && !name.empty()) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -8,6 +8,7 @@
 #include "history/cli/ReportDevice.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
+#include "tariff/PlanForecast.h"
 #include "tariff/UnitCode.h"
 
 namespace {
@@ -108,9 +109,10 @@ PlanReport PlanFigures(const TariffPlan& plan, const ReportSettings& settings,
   p.bill = BillPlan(plan, RoundingOf(settings), usage);
   p.allowanceBytes = AllowanceBytes(plan);
   p.allowanceSeconds = AllowanceSeconds(plan);
-  // The forecast carries the pace so far to the period's end.
+  // The forecast carries the pace so far to the period's end, once the
+  // period is old enough for a pace to mean anything (as the program shows it).
   const std::int64_t elapsed = std::min(now, end) - start;
-  if (elapsed > 0 && end > start) {
+  if (elapsed >= kForecastMinElapsed && end > start) {
     const double scale = static_cast<double>(end - start) / static_cast<double>(elapsed);
     p.hasForecast = true;
     p.forecastBytes = std::llround(static_cast<double>(p.bill.BilledBytes()) * scale);
@@ -168,11 +170,13 @@ bool PlanAlarms(const ReportDevice& device, const ReportOptions& o, std::int64_t
     PlanReport p;
     if (!PlanOfPeriod(device, plan, now, p, error)) return false;
     const std::u16string name(PlanText(plan.name));
-    if (plan.FreeFlow > 0) AddAlarm(r, kSubjectPlan, name, true, "allowance", p.bill.BilledBytes(), p.allowanceBytes);
-    if (plan.FreeOnline > 0)
-      AddAlarm(r, kSubjectPlan, name, false, "allowance", p.bill.BilledSeconds(), p.allowanceSeconds);
     // A plan's alarm is a share of its allowance in percent, as the program
-    // warns of it; without the allowance there is no alarm.
+    // warns of it; an alarm that is on also reports the allowance used up.
+    // Without the allowance there is no alarm.
+    if (plan.AlermFlow > 0 && plan.FreeFlow > 0)
+      AddAlarm(r, kSubjectPlan, name, true, "allowance", p.bill.BilledBytes(), p.allowanceBytes);
+    if (plan.AlermOnline > 0 && plan.FreeOnline > 0)
+      AddAlarm(r, kSubjectPlan, name, false, "allowance", p.bill.BilledSeconds(), p.allowanceSeconds);
     if (plan.AlermFlow > 0 && plan.FreeFlow > 0)
       AddAlarm(r, kSubjectPlan, name, true, "plan-alarm", p.bill.BilledBytes(),
                p.allowanceBytes * plan.AlermFlow / 100);

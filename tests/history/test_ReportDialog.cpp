@@ -235,20 +235,24 @@ TEST_F(ReportDialogTest, ExportWritesTheListAndSaysWhere) {
 }
 
 TEST_F(ReportDialogTest, AnEmptyListExportsNothingAsksForNoFolderAndSaysSo) {
-  std::vector<MessageBoxRequest> boxes;
-  SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
-    boxes.push_back(r);
-    return IDOK;
-  });
-  TestReport dlg(model_.get());
-  dlg.SetSubject(kReportConnection, u"cmnet");
-  dlg.folder = u"\\My Documents";
-  Run(dlg, [&](TestReport& d) { Command(d, report::kCmdExport); });
-  EXPECT_EQ(dlg.folderAsked, 0);
-  EXPECT_FALSE(std::filesystem::exists(root_ + "/My Documents/GPRS List.txt"));
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(U8(boxes[0].text), U8(u"没有可导出的记录！"));
-  EXPECT_EQ(boxes[0].Icon(), MB_ICONINFORMATION);
+  for (int command : {report::kCmdExport, report::kCmdExportCsv}) {
+    SCOPED_TRACE(command);
+    std::vector<MessageBoxRequest> boxes;
+    SetMessageBoxHookForTest([&](const MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return IDOK;
+    });
+    TestReport dlg(model_.get());
+    dlg.SetSubject(kReportConnection, u"cmnet");
+    dlg.folder = u"\\My Documents";
+    Run(dlg, [&](TestReport& d) { Command(d, command); });
+    EXPECT_EQ(dlg.folderAsked, 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/My Documents/GPRS List.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/My Documents/GPRS List.csv"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(U8(boxes[0].text), U8(u"没有可导出的记录！"));
+    EXPECT_EQ(boxes[0].Icon(), MB_ICONINFORMATION);
+  }
 }
 
 TEST_F(ReportDialogTest, TheTotalLineWrapsWithinItsHeightAndTheListEndsAboveIt) {

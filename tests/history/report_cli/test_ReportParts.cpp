@@ -120,7 +120,20 @@ TEST_F(ReportPartsTest, TornEmptyAndDisorderedFiles) {
   EXPECT_EQ(ReadHistorySessions(kPath, 0, 1LL << 40, 0, true, out), HistoryReadResult::kMissing);
   Write({}, {Rec(100, 1), Rec(200, 2)}, 5);  // a torn last append
   EXPECT_EQ(Read(0, 1LL << 40).size(), 2u);
-  Write({}, {Rec(200, 1), Rec(100, 2)});
+  // A clock that moved back leaves records out of start order: every
+  // session is still read, in start order.
+  Write({}, {Rec(200, 1), Rec(100, 2), Rec(300, 3)});
+  out.clear();
+  ASSERT_EQ(ReadHistorySessions(kPath, 150, 1LL << 40, 0, true, out), HistoryReadResult::kOk);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].start, 200);
+  EXPECT_EQ(out[1].start, 300);
+  out.clear();
+  ASSERT_EQ(ReadHistorySessions(kPath, 0, 1LL << 40, 0, true, out), HistoryReadResult::kOk);
+  EXPECT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].start, 100);
+  // A committed record without a start is no session at all: damage.
+  Write({}, {Rec(100, 1), Rec(0, 2)});
   EXPECT_EQ(ReadHistorySessions(kPath, 0, 1LL << 40, 0, true, out), HistoryReadResult::kDamaged);
   plat::File::Open(kPath, "wb");
   EXPECT_TRUE(Read(0, 1LL << 40).empty());

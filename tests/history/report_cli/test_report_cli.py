@@ -156,6 +156,9 @@ class PlanTest(ReportTest):
         # Half of December (15.5 of 31 days) gone: twice the usage at the end.
         self.assertEqual(plan["forecast"]["billed_bytes"], 42 * MB)
         self.assertIn("当月费用：  30.24元", self.ok("--plan", "套餐 A", now="2026-12-16 12:00"))
+        # Within the period's first day a pace means nothing yet, as on the plan page.
+        early = json.loads(self.ok("--plan", "套餐 a", "--json", now="2026-12-01 20:00"))
+        self.assertIsNone(early["plans"][0]["forecast"])
 
     def test_summary_shows_today_the_period_and_every_plan(self):
         self.device.history(NAME, [record(local("2026-11-30 09:00:00"), 3), record(local("2026-12-01 09:00:00"), 20 * MB),
@@ -179,8 +182,9 @@ class AlertTest(ReportTest):
     def test_exit_codes(self):
         cases = [
             # (plans, settings alarm (on, MB, on, minutes), received bytes today, expected exit)
-            ([plan_a(CountDay=1)], None, 19 * MB, 0),
-            ([plan_a(CountDay=1)], None, 20 * MB, 1),           # reaching the allowance counts
+            ([plan_a(CountDay=1)], None, 25 * MB, 0),           # no alarm set: nothing to report
+            ([plan_a(CountDay=1, AlermFlow=120)], None, 19 * MB, 0),
+            ([plan_a(CountDay=1, AlermFlow=120)], None, 20 * MB, 1),  # an alarm that is on: the allowance used up
             ([plan_a(CountDay=1, AlermFlow=80)], None, 15 * MB, 0),
             ([plan_a(CountDay=1, AlermFlow=80)], None, 16 * MB, 1),  # the plan's alarm: 80 % of 20 MB
             ([plan_a(CountDay=1, FreeFlow=0, AlermFlow=5)], None, 5 * MB, 0),  # no allowance, no alarm
@@ -216,8 +220,13 @@ class DamageTest(ReportTest):
             f.write(b"\x05" * 5)  # a slot torn while first written
         self.assertEqual(self.csv_rows("-c", NAME, "-d"), [])
 
-    def test_errors_are_one_line(self):
+    def test_a_moved_clock_hides_no_day(self):
         self.device.history(NAME, [record(local("2026-12-02 09:00:00"), 1), record(local("2026-12-01 09:00:00"), 2)])
+        self.assertEqual([int(r["received"]) for r in self.csv_rows("-c", NAME, "-d", "--from", "2026-12-01",
+                                                                    "--to", "2026-12-02")], [2, 1])
+
+    def test_errors_are_one_line(self):
+        self.device.history(NAME, [record(local("2026-12-01 09:00:00"), 1), record(0, 2)])
         self.assertIn("damaged history file", self.failure("-c", NAME, "-d"))
         self.assertIn("no such connection", self.failure("-c", "nowhere"))
         self.assertIn("no such plan", self.failure("--plan", "nothing"))
