@@ -76,8 +76,10 @@ std::u16string PlanCost(std::u16string_view p) {
 }
 
 std::u16string PlanForecast(std::u16string_view p) {
-  return plat::Format(u"预计本月流量：<%s_%s_%s>\n预计本月费用：<%s_%s_%s>\n每日可用：<%s_%s_%s>", kPlan, p, u"预计本月流量",
-                      kPlan, p, u"预计本月费用", kPlan, p, u"每日可用");
+  // Two lines, so that the connection list below keeps its rows on the
+  // small screen.
+  return plat::Format(u"预计本月：<%s_%s_%s>  <%s_%s_%s>\n每日可用：<%s_%s_%s>", kPlan, p, u"预计本月流量", kPlan, p,
+                      u"预计本月费用", kPlan, p, u"每日可用");
 }
 
 std::u16string SessionLine(std::u16string_view n) { return plat::Format(u"连接：%s", n); }

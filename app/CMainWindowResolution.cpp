@@ -38,7 +38,7 @@ constexpr char16_t kHangingUp[] = u"正在挂断...";
 const plat::DialogItem kResolutionItems[] = {
     {ControlKind::Static, kPlanMonth, u"", {0, 0, 200, 32}, WS_VISIBLE},
     {ControlKind::Static, kPlanCost, u"", {0, 0, 200, 32}, WS_VISIBLE},
-    {ControlKind::Static, kPlanForecast, u"", {0, 0, 200, 48}, WS_VISIBLE},
+    {ControlKind::Static, kPlanForecast, u"", {0, 0, 200, 32}, WS_VISIBLE},
     {ControlKind::Static, kSessionLine, u"", {0, 0, 150, 18}, WS_VISIBLE},
     {ControlKind::Static, kSessionLabels, u"当前流量：\n发送：\n接收：\n当前时长：\n速度：", {0, 0, 64, 80}, WS_VISIBLE},
     {ControlKind::Static, kSessionFigures, u"", {0, 0, 100, 80}, WS_VISIBLE},

@@ -22,6 +22,9 @@ constexpr std::size_t kBubblesKept = 32;
 
 void CBytrove::CheckAlarms(std::int64_t now) {
   if (!alarms_ || (now >= lastAlarmCheck_ && now - lastAlarmCheck_ < kAlarmCheckSeconds)) return;
+  // A warning taken is a warning remembered: while no shell shows bubbles
+  // (not started yet, restarting) none is taken.
+  if (!plat::SHNotificationAvailable()) return;
   lastAlarmCheck_ = now;
   for (AlarmWarning& w : alarms_->Check(now)) {
     plat::ShNotificationData data;
@@ -31,7 +34,7 @@ void CBytrove::CheckAlarms(std::int64_t now) {
     data.seconds = kBubbleSeconds;
     data.title = u"Bytrove 提醒";
     data.text = w.text;
-    if (!plat::SHNotificationAdd(data)) continue;  // no shell: the warning stays remembered, unshown
+    if (!plat::SHNotificationAdd(data)) continue;  // the shell went in between: this one is lost
     bubbles_.emplace_back(data.id, std::move(w));
     if (bubbles_.size() > kBubblesKept) bubbles_.erase(bubbles_.begin());
   }

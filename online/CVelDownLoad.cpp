@@ -190,12 +190,10 @@ void CVelDownLoad::Transfer(Job& job) {
       {
         std::lock_guard<std::recursive_mutex> gate(job.fileGate);
         if (!job.abandoned) {
-          // The target is replaced whole or not at all; a failed rename
-          // leaves the old file and is a failed download.
-          if (ok && !plat::MoveFileWhole(temporary, job.destination)) {
-            plat::DeleteFile(temporary);
-            ok = false;
-          }
+          // The target is replaced whole or not at all. A failed rename
+          // leaves the old file as it was and the download in the ".tmp"
+          // file, and is no success.
+          if (ok && !plat::MoveFileWhole(temporary, job.destination)) ok = false;
           job.fileBegun = false;
           owner.succeeded_ = ok ? 1 : 0;
         }

@@ -1,8 +1,7 @@
-// A plan's figures for one billing period in bytes, seconds and 64-bit sums:
-// the same rules as the program's plan evaluation (rounding per connection's
+// A plan's figures for one billing period in bytes, seconds and 64-bit sums,
+// made by the program's own plan evaluation (rounding per connection's
 // closed-session total, open sessions as they stand, a proportional
-// overage charge), kept whole where the evaluation's 32-bit period records
-// would wrap.
+// overage charge) on the sessions the report read.
 #pragma once
 
 #include <cstdint>

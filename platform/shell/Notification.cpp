@@ -41,6 +41,8 @@ bool SHNotificationAdd(const ShNotificationData& data) {
   return Request(bubble::kAdd, data.sink, data.id);
 }
 
+bool SHNotificationAvailable() { return FindWindow(bubble::kHostClass, u"") != 0; }
+
 bool SHNotificationRemove(Hwnd sink, std::uint32_t id) {
   if (id > 0xFFFFFF) return false;
   return Request(bubble::kRemove, sink, id);

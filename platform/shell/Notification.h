@@ -24,6 +24,8 @@ struct ShNotificationData {
 // False when no device shell runs, the sink is not a window of this
 // process, or the request cannot reach the shell.
 bool SHNotificationAdd(const ShNotificationData& data);
+// Whether a device shell that shows bubbles runs now.
+bool SHNotificationAvailable();
 bool SHNotificationRemove(Hwnd sink, std::uint32_t id);
 
 // The exchange with the shell: the sink carries the bubble in a property

@@ -71,6 +71,7 @@ class AlarmScreen : public ::testing::Test {
     root_ = std::make_unique<apptest::DeviceRoot>();
     shell_ = apptest::StartShell();
     ASSERT_GT(shell_, 0) << "the device shell did not come up";
+    ASSERT_TRUE(apptest::WaitFor([] { return SHNotificationAvailable(); })) << "the shell shows no bubbles";
     ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
   }
   void TearDown() override {
@@ -149,7 +150,7 @@ TEST_F(AlarmScreen, OneBubbleOpensThePlanPageWhoseMenuComparesThePlans) {
   EXPECT_FALSE(IsWindowVisible(bubble));
   auto* page = dynamic_cast<CMainWindowResolution*>(sheet.GetActiveMainPage());
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return GetWindowText(page->GetDlgItem(mainwnd::kPlanForecast)).starts_with(u"预计本月流量："); }));
+  ASSERT_TRUE(PumpUntil([&] { return GetWindowText(page->GetDlgItem(mainwnd::kPlanForecast)).starts_with(u"预计本月："); }));
   EXPECT_NE(GetWindowText(page->GetDlgItem(mainwnd::kPlanForecast)).find(u"每日可用："), std::u16string::npos);
   PumpUntil([] { return false; }, 300);
   SaveDoc("plan-forecast.png");

@@ -109,6 +109,8 @@ TEST_F(Download, ADestinationEndingInTmpIsWrittenThroughTmpTmp) {
   EXPECT_FALSE(plat::FileExists(u"\\d\\notes.xml.tmp.tmp"));
 }
 
+// A target that cannot be replaced keeps what it was, the download stays in
+// the ".tmp" file, and the transfer is no success.
 TEST_F(Download, AFailedRenameLeavesTheTmpFile) {
   LoopbackServer server(testnet::Reply(testnet::Ok("data")));
   ASSERT_TRUE(plat::CreateDirectory(u"\\d\\taken"));  // neither deleted nor renamed over
@@ -116,6 +118,7 @@ TEST_F(Download, AFailedRenameLeavesTheTmpFile) {
   probe.Download(server.Url("/").c_str(), u"\\d\\taken");
   ASSERT_TRUE(probe.WaitDone());
   EXPECT_EQ(ReadDeviceFile(u"\\d\\taken.tmp"), "data");
+  EXPECT_EQ(probe.succeededAtCompletion, 0);
 }
 
 // A transfer that breaks off is a failure: the destination keeps its old
