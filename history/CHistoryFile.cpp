@@ -22,26 +22,27 @@ bool WriteAt(plat::File& f, std::int64_t offset, const unsigned char* bytes, std
 
 }  // namespace
 
-void CHistoryFile::SetPath(const char16_t* path) { path_ = path ? path : u""; }
+void CHistoryFile::SetPath(const char16_t* path) { path_.Set(path ? path : u""); }
 
 std::size_t CHistoryFile::GetPath(char16_t* buffer, std::size_t capacity) const {
-  const std::size_t needed = path_.size() + 1;
+  const std::u16string& path = path_.Device();
+  const std::size_t needed = path.size() + 1;
   if (buffer && capacity >= needed) {
-    std::copy(path_.begin(), path_.end(), buffer);
-    buffer[path_.size()] = u'\0';
+    std::copy(path.begin(), path.end(), buffer);
+    buffer[path.size()] = u'\0';
   }
   return needed;
 }
 
-int CHistoryFile::Exists() const { return plat::File::Open(path_, "rb") ? 1 : 0; }
+int CHistoryFile::Exists() const { return path_.Open("rb") ? 1 : 0; }
 
 int CHistoryFile::Create(bool keepExisting) {
   if (keepExisting && Exists()) return 1;
-  return plat::File::Open(path_, "wb") ? 1 : 0;
+  return path_.Open("wb") ? 1 : 0;
 }
 
 int CHistoryFile::WriteCurrent(const HistoryRecord& record) {
-  auto f = plat::File::Open(path_, "rb+");
+  auto f = path_.Open("rb+");
   if (!f) return 0;
   unsigned char bytes[kHistoryRecordSize];
   EncodeHistoryRecord(record, bytes);
@@ -51,7 +52,7 @@ int CHistoryFile::WriteCurrent(const HistoryRecord& record) {
 
 int CHistoryFile::ReadCurrent(HistoryRecord& record) const {
   record = HistoryRecord();
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return 0;
   unsigned char bytes[kHistoryRecordSize] = {};
   f->Read(bytes, sizeof bytes);
@@ -60,7 +61,7 @@ int CHistoryFile::ReadCurrent(HistoryRecord& record) const {
 }
 
 int CHistoryFile::ClearCurrent() {
-  auto f = plat::File::Open(path_, "rb+");
+  auto f = path_.Open("rb+");
   if (!f) return 0;
   const unsigned char zeros[kHistoryRecordSize] = {};
   return WriteAt(*f, 0, zeros, sizeof zeros) ? 1 : 0;
@@ -72,7 +73,7 @@ int CHistoryFile::ClearCurrent() {
 // at the end (a crash in the middle of an append) can never be read, so the
 // file is cut back to its last whole record before appending.
 int CHistoryFile::CommitCurrent() {
-  auto f = plat::File::Open(path_, "rb+");
+  auto f = path_.Open("rb+");
   if (!f) return 0;
   const std::int64_t length = f->Length();
   if (length < 0) return 0;
@@ -107,7 +108,7 @@ int CHistoryFile::CommitCurrent() {
 
 int CHistoryFile::ReadLast(HistoryRecord& record) const {
   record = HistoryRecord();
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return 0;
   // A torn tail is no record: the last whole one counts.
   const std::int64_t end = WholeLength(f->Length());
@@ -120,11 +121,10 @@ int CHistoryFile::ReadLast(HistoryRecord& record) const {
 }
 
 bool CHistoryFile::ReadStartAt(std::int64_t offset, std::int64_t& start) const {
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return false;
   unsigned char bytes[8];
-  if (!f->Seek(offset, plat::File::Origin::Begin) || f->Read(bytes, sizeof bytes) != sizeof bytes)
-    return false;
+  if (f->ReadAt(offset, bytes, sizeof bytes) != sizeof bytes) return false;
   start = static_cast<std::int64_t>(ReadLittleEndian(bytes, 8));
   return true;
 }
@@ -133,7 +133,7 @@ bool CHistoryFile::ReadStartAt(std::int64_t offset, std::int64_t& start) const {
 // closes. Invariant: the record at lo starts before t, the one at hi at or
 // after t.
 std::int64_t CHistoryFile::FindFirstAtOrAfter(std::int64_t t) const {
-  const std::int64_t length = plat::FileLength(path_);
+  const std::int64_t length = path_.Length();
   if (length < 0) return -1;
   std::int64_t lo = kRecord;
   std::int64_t hi = WholeLength(length) - kRecord;
@@ -162,7 +162,7 @@ int CHistoryFile::SumRange(HistoryRecord& record, std::int64_t from, std::int64_
   record = HistoryRecord();
   std::int64_t offset = FindFirstAtOrAfter(from);
   if (offset < 0) return 1;
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return 0;
   const std::int64_t end = WholeLength(f->Length());
   if (!f->Seek(offset, plat::File::Origin::Begin)) return 0;
@@ -206,7 +206,7 @@ std::int64_t CHistoryFile::ReadRecords(HistoryRecord* buffer, std::int64_t count
   std::fill(buffer, buffer + count, HistoryRecord());
   if (offset == -1) offset = FindFirstAtOrAfter(t);
   if (offset < kRecord || offset % kRecord != 0) return -1;
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return -1;
   // Only whole records are read: once they are used up the paging ends, even
   // when a torn record trails them.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "history/HistoryRecord.h"
+#include "platform/fs/DeviceFs.h"
 
 class CHistoryFile {
  public:
@@ -22,7 +23,7 @@ class CHistoryFile {
   static constexpr std::int64_t kMaxReadRecords = std::int64_t{1} << 26;
 
   void SetPath(const char16_t* path);  // null clears the path
-  const std::u16string& Path() const { return path_; }
+  const std::u16string& Path() const { return path_.Device(); }
   // Length needed including the terminator; copies only when it fits.
   std::size_t GetPath(char16_t* buffer, std::size_t capacity) const;
 
@@ -60,5 +61,7 @@ class CHistoryFile {
   bool ReadStartAt(std::int64_t offset, std::int64_t& start) const;
   int SumRange(HistoryRecord& record, std::int64_t from, std::int64_t to) const;
 
-  std::u16string path_;
+  // Resolved to the host file once and reused: a total makes a few dozen
+  // opens of the same file.
+  plat::ResolvedPath path_;
 };
