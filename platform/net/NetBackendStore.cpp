@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <mutex>
 
 #include "platform/fs/DeviceFs.h"
 
@@ -17,20 +18,43 @@ namespace plat {
 
 namespace {
 std::atomic<std::int64_t> g_fixedClockMs{0};
+
+// The folder is made once per root, not before every read; a writer that
+// finds it gone makes it again.
+std::mutex g_folderLock;
+std::string g_madeFolder;
+
+bool MakeFolderOf(const std::string& path) {
+  std::string dir = path.substr(0, path.rfind('/'));
+  return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
+
+// open(2) of a file in the state folder, making the folder when it is gone.
+int OpenInFolder(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT && (flags & O_CREAT) && MakeFolderOf(path))
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  return fd;
+}
+
+}  // namespace
 
 std::string NetStatePath(std::string_view file) {
   std::string root = DeviceRoot();
   if (root.empty()) return {};
   std::string dir = root + "/.net";
-  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return {};
+  std::lock_guard<std::mutex> hold(g_folderLock);
+  if (dir != g_madeFolder) {
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return {};
+    g_madeFolder = dir;
+  }
   return dir + "/" + std::string(file);
 }
 
 NetStateLock::NetStateLock() {
   std::string path = NetStatePath("lock");
   if (path.empty()) return;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = OpenInFolder(path, O_RDWR | O_CREAT);
   if (fd < 0) return;
   while (flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -45,28 +69,30 @@ NetStateLock::~NetStateLock() {
   if (fd_ >= 0) close(fd_);  // closing drops the lock
 }
 
-bool NetReadStateFile(const std::string& path, std::string& out) {
+bool NetReadDescriptor(int fd, std::string& out) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
   char buffer[8192];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
+    if (n < 0) return false;
+    if (n == 0) return true;
     out.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+bool NetReadStateFile(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  bool read = NetReadDescriptor(fd, out);
   close(fd);
-  return true;
+  return read;
 }
 
 bool NetReplaceStateFile(const std::string& path, std::string_view content) {
   std::string temp = path + ".new";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = OpenInFolder(temp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < content.size()) {

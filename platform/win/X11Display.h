@@ -65,6 +65,10 @@ namespace plat {
 // A second router that sees every event first (the clipboard's selection
 // traffic); internal to the layer.
 void SetExtraEventRouter(x11::EventRouter router);
+// Routers that also see every event first (the shell watching other
+// programs' windows go, the screen size following its property). Added
+// for the life of the process; at most a handful. Internal to the layer.
+void AddEventWatcher(x11::EventRouter watcher);
 }
 
 namespace plat::x11 {

@@ -21,6 +21,9 @@ namespace {
 
 std::atomic<Hwnd> g_capture{0};
 std::atomic<x11::EventRouter> g_extraRouter{nullptr};
+constexpr int kMaxWatchers = 8;
+std::atomic<x11::EventRouter> g_watchers[kMaxWatchers];
+std::atomic<int> g_watcherCount{0};
 
 std::uint32_t VirtualKey(KeySym sym) {
   switch (sym) {
@@ -127,6 +130,8 @@ void RouteMouse(XEvent& ev, std::uint32_t message, int x, int y, int rootX, int 
 
 void Route(XEvent& ev) {
   if (x11::EventRouter extra = g_extraRouter; extra) extra(ev);
+  for (int i = 0, n = g_watcherCount.load(); i < n && i < kMaxWatchers; ++i)
+    if (x11::EventRouter watcher = g_watchers[i].load()) watcher(ev);
   Hwnd hwnd = static_cast<Hwnd>(ev.xany.window);
   detail::RecordPtr r = detail::FindRecord(hwnd);
   switch (ev.type) {
@@ -211,6 +216,12 @@ void InstallEventRouter() {
 }
 
 void SetExtraEventRouter(x11::EventRouter router) { g_extraRouter = router; }
+
+void AddEventWatcher(x11::EventRouter watcher) {
+  InstallEventRouter();
+  int slot = g_watcherCount.fetch_add(1);
+  if (slot < kMaxWatchers) g_watchers[slot] = watcher;
+}
 
 Hwnd SetCapture(Hwnd hwnd) { return g_capture.exchange(hwnd); }
 bool ReleaseCapture() {

@@ -3,9 +3,11 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/win/Message.h"
@@ -642,6 +644,39 @@ Hwnd GetActiveWindow() {
   return r ? r->hwnd : 0;
 }
 
+namespace {
+
+// Class names of the screen's top-level windows, which never change once
+// given: a search would otherwise ask the server for each window's every
+// time. A window that has none yet is asked again.
+std::mutex g_classNamesLock;
+std::map<Hwnd, std::u16string> g_classNames;
+
+std::u16string KnownClassName(Hwnd w) {
+  {
+    std::lock_guard<std::mutex> hold(g_classNamesLock);
+    auto it = g_classNames.find(w);
+    if (it != g_classNames.end()) return it->second;
+  }
+  std::u16string cls = GetClassName(w);
+  if (!cls.empty()) {
+    std::lock_guard<std::mutex> hold(g_classNamesLock);
+    g_classNames[w] = cls;
+  }
+  return cls;
+}
+
+// Windows that left the screen leave the list, so a reused id is asked anew.
+void ForgetClassNamesExcept(std::vector<Hwnd>& present) {
+  std::sort(present.begin(), present.end());
+  std::lock_guard<std::mutex> hold(g_classNamesLock);
+  std::erase_if(g_classNames, [&](const auto& entry) {
+    return !std::binary_search(present.begin(), present.end(), entry.first);
+  });
+}
+
+}  // namespace
+
 Hwnd FindWindow(std::u16string_view className, std::u16string_view title) {
   Display* dpy = x11::Dpy();
   if (!dpy) return 0;
@@ -652,16 +687,18 @@ Hwnd FindWindow(std::u16string_view className, std::u16string_view title) {
     if (!XQueryTree(dpy, x11::Root(), &root, &parent, &children, &count)) return 0;
   }
   Hwnd found = 0;
+  std::vector<Hwnd> present(children, children + count);
   // Top of the stack first, as the phone's search goes.
   for (unsigned i = count; i-- > 0 && !found;) {
     Hwnd w = static_cast<Hwnd>(children[i]);
-    std::u16string cls = GetClassName(w);
+    std::u16string cls = KnownClassName(w);
     if (cls.empty()) continue;  // helper windows of other clients
     if (!className.empty() && !EqualsNoCase(cls, className)) continue;
     if (!title.empty() && GetWindowText(w) != title) continue;
     found = w;
   }
   if (children) XFree(children);
+  ForgetClassNamesExcept(present);
   return found;
 }
 
