@@ -43,11 +43,7 @@ void WatchOwners(XEvent& ev) {
 // False when it is gone already.
 bool WatchOwner(Hwnd owner) {
   if (GetWindowThreadId(owner) != 0) return true;  // ours: the minute's check sees it go
-  Display* dpy = x11::Dpy();
-  if (!dpy) return true;
-  x11::ErrorTrap trap;
-  XSelectInput(dpy, owner, StructureNotifyMask);
-  return !trap.Failed();
+  return !x11::Dpy() || x11::SelectMoreEvents(owner, StructureNotifyMask);
 }
 
 std::u16string ClockText() {

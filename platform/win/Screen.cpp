@@ -38,7 +38,7 @@ bool Announced(long v[2]) {
     AddEventWatcher(ForgetAnnouncement);
     x11::XLock lock;
     g_screenAtom = XInternAtom(dpy, kScreenProperty, False);
-    XSelectInput(dpy, x11::Root(), PropertyChangeMask);
+    x11::SelectMoreEvents(x11::Root(), PropertyChangeMask);
   });
   x11::Pump();  // a change the server already reported is taken first
   std::uint64_t changes = 0;

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -146,6 +147,18 @@ bool GetCardinalProperty(::Window w, const char* atomName, long* values, int cou
     XFree(data);
   }
   return ok;
+}
+
+bool SelectMoreEvents(::Window w, long mask) {
+  static std::map<::Window, long> selected;  // guarded by g_lock
+  ErrorTrap trap;
+  if (!g_dpy || !w) return false;
+  long& all = selected[w];
+  all |= mask;
+  XSelectInput(g_dpy, w, all);
+  if (!trap.Failed()) return true;
+  selected.erase(w);
+  return false;
 }
 
 void SetCardinalProperty(::Window w, const char* atomName, const long* values, int count) {

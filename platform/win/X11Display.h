@@ -55,6 +55,11 @@ std::string GetUtf8Property(::Window w, const char* atomName);
 bool GetCardinalProperty(::Window w, const char* atomName, long* values, int count);
 void SetCardinalProperty(::Window w, const char* atomName, const long* values, int count);
 
+// Adds `mask` to the events this process takes from a window it did not
+// create (the root, other programs' windows); what was selected before
+// stays. False when the window is gone.
+bool SelectMoreEvents(::Window w, long mask);
+
 // Installed by the event translator: gets every event read from the server.
 using EventRouter = void (*)(XEvent&);
 void SetEventRouter(EventRouter router);

@@ -646,31 +646,66 @@ Hwnd GetActiveWindow() {
 
 namespace {
 
-// Class names of the screen's top-level windows, which never change once
-// given: a search would otherwise ask the server for each window's every
-// time. A window that has none yet is asked again.
-std::mutex g_classNamesLock;
-std::map<Hwnd, std::u16string> g_classNames;
+// What a search needs of other programs' top-level windows, their class and
+// title, kept until the server reports a change of the property: a search
+// would otherwise ask the server for each window's every time. Each window
+// is watched before it is first read, so no change goes unseen.
+struct ForeignWindow {
+  bool classKnown = false;
+  bool titleKnown = false;
+  std::u16string className;
+  std::u16string title;
+};
+std::mutex g_foreignLock;
+std::map<Hwnd, ForeignWindow> g_foreign;
+std::uint64_t g_foreignChanges = 0;  // reports of a change so far
+std::atomic<Atom> g_netNameAtom{0};
 
-std::u16string KnownClassName(Hwnd w) {
-  {
-    std::lock_guard<std::mutex> hold(g_classNamesLock);
-    auto it = g_classNames.find(w);
-    if (it != g_classNames.end()) return it->second;
-  }
-  std::u16string cls = GetClassName(w);
-  if (!cls.empty()) {
-    std::lock_guard<std::mutex> hold(g_classNamesLock);
-    g_classNames[w] = cls;
-  }
-  return cls;
+void ForgetChangedProperty(XEvent& ev) {
+  if (ev.type != PropertyNotify) return;
+  std::lock_guard<std::mutex> hold(g_foreignLock);
+  auto it = g_foreign.find(static_cast<Hwnd>(ev.xproperty.window));
+  if (it == g_foreign.end()) return;
+  ++g_foreignChanges;
+  if (ev.xproperty.atom == XA_WM_CLASS) it->second.classKnown = false;
+  if (ev.xproperty.atom == XA_WM_NAME || ev.xproperty.atom == g_netNameAtom.load()) it->second.titleKnown = false;
 }
 
-// Windows that left the screen leave the list, so a reused id is asked anew.
-void ForgetClassNamesExcept(std::vector<Hwnd>& present) {
+// The class (or, with `title`, the title) of a top-level window, from what
+// is kept when it is still good.
+std::u16string KnownText(Hwnd w, bool title) {
+  if (detail::FindRecord(w)) return title ? GetWindowText(w) : GetClassName(w);
+  std::uint64_t changes = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_foreignLock);
+    auto it = g_foreign.find(w);
+    if (it != g_foreign.end()) {
+      if (!title && it->second.classKnown) return it->second.className;
+      if (title && it->second.titleKnown) return it->second.title;
+    }
+    changes = g_foreignChanges;
+  }
+  bool watched = false;
+  {
+    std::lock_guard<std::mutex> hold(g_foreignLock);
+    watched = g_foreign.count(w) != 0;
+  }
+  if (!watched && !x11::SelectMoreEvents(w, PropertyChangeMask)) return {};  // gone
+  std::u16string text = title ? GetWindowText(w) : GetClassName(w);
+  std::lock_guard<std::mutex> hold(g_foreignLock);
+  ForeignWindow& known = g_foreign[w];
+  if (changes == g_foreignChanges) {  // nothing changed while reading: keep it
+    (title ? known.titleKnown : known.classKnown) = true;
+    (title ? known.title : known.className) = text;
+  }
+  return text;
+}
+
+// Windows that left the screen leave the list, so a reused id is read anew.
+void ForgetWindowsExcept(std::vector<Hwnd>& present) {
   std::sort(present.begin(), present.end());
-  std::lock_guard<std::mutex> hold(g_classNamesLock);
-  std::erase_if(g_classNames, [&](const auto& entry) {
+  std::lock_guard<std::mutex> hold(g_foreignLock);
+  std::erase_if(g_foreign, [&](const auto& entry) {
     return !std::binary_search(present.begin(), present.end(), entry.first);
   });
 }
@@ -680,6 +715,13 @@ void ForgetClassNamesExcept(std::vector<Hwnd>& present) {
 Hwnd FindWindow(std::u16string_view className, std::u16string_view title) {
   Display* dpy = x11::Dpy();
   if (!dpy) return 0;
+  static std::once_flag watching;
+  std::call_once(watching, [dpy] {
+    AddEventWatcher(ForgetChangedProperty);
+    x11::XLock lock;
+    g_netNameAtom = XInternAtom(dpy, "_NET_WM_NAME", False);
+  });
+  x11::Pump();  // changes the server already reported are taken first
   ::Window root, parent, *children = nullptr;
   unsigned count = 0;
   {
@@ -691,14 +733,14 @@ Hwnd FindWindow(std::u16string_view className, std::u16string_view title) {
   // Top of the stack first, as the phone's search goes.
   for (unsigned i = count; i-- > 0 && !found;) {
     Hwnd w = static_cast<Hwnd>(children[i]);
-    std::u16string cls = KnownClassName(w);
+    std::u16string cls = KnownText(w, false);
     if (cls.empty()) continue;  // helper windows of other clients
     if (!className.empty() && !EqualsNoCase(cls, className)) continue;
-    if (!title.empty() && GetWindowText(w) != title) continue;
+    if (!title.empty() && KnownText(w, true) != title) continue;
     found = w;
   }
   if (children) XFree(children);
-  ForgetClassNamesExcept(present);
+  ForgetWindowsExcept(present);
   return found;
 }
 
