@@ -152,8 +152,17 @@ std::string DeviceRoot() {
     root = g_testRoot.empty() ? EnvironmentRoot() : g_testRoot;
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
+  // Made (or found) once per root: most calls are resolving paths in it.
+  static thread_local std::string t_madeRoot;
+  static thread_local std::uint64_t t_madeGeneration = 0;
+  const std::uint64_t generation = g_rootGeneration.load(std::memory_order_relaxed);
+  if (root == t_madeRoot && generation == t_madeGeneration) return root;
   struct stat st;
   if (!HostStat(root, st)) MakeFolders(root);
+  if (HostStat(root, st)) {
+    t_madeRoot = root;
+    t_madeGeneration = generation;
+  }
   return root;
 }
 

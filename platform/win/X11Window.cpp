@@ -89,6 +89,78 @@ bool TakeXFocus(Hwnd top) {
 }
 
 // Screen position of a window's client origin.
+// Where other programs' top-level windows are, kept from the server's
+// reports of every move and resize once watched: the title bar icon and the
+// Today item ask where their foreign parent is with each paint.
+struct Place {
+  bool topLevel = false;  // false: inside another window, asked of the server
+  Rect rect;
+};
+std::mutex g_placesLock;
+std::map<Hwnd, Place> g_places;
+std::uint64_t g_placeChanges = 0;
+
+void FollowPlaces(XEvent& ev) {
+  if (ev.type != ConfigureNotify && ev.type != DestroyNotify && ev.type != ReparentNotify) return;
+  if (ev.xany.window != ev.xconfigure.window && ev.type == ConfigureNotify) return;  // a child's report
+  std::lock_guard<std::mutex> hold(g_placesLock);
+  Hwnd w = static_cast<Hwnd>(ev.type == ConfigureNotify   ? ev.xconfigure.window
+                             : ev.type == DestroyNotify   ? ev.xdestroywindow.window
+                                                          : ev.xreparent.window);
+  auto it = g_places.find(w);
+  if (it == g_places.end()) return;
+  ++g_placeChanges;
+  if (ev.type != ConfigureNotify) {
+    g_places.erase(it);  // gone, or no longer a top-level window
+    return;
+  }
+  const XConfigureEvent& c = ev.xconfigure;
+  if (it->second.topLevel)
+    it->second.rect = {c.x + c.border_width, c.y + c.border_width, c.x + c.border_width + c.width,
+                c.y + c.border_width + c.height};
+}
+
+// The screen rectangle of another program's top-level window, false when
+// the server must be asked each time (not top-level, or gone).
+bool ForeignPlace(Hwnd hwnd, Rect& out) {
+  Display* dpy = x11::Dpy();
+  if (!dpy || !hwnd) return false;
+  static std::once_flag following;
+  std::call_once(following, [] { AddEventWatcher(FollowPlaces); });
+  x11::Pump();  // moves the server already reported are taken first
+  std::uint64_t changes = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_placesLock);
+    auto it = g_places.find(hwnd);
+    if (it != g_places.end()) {
+      out = it->second.rect;
+      return it->second.topLevel;
+    }
+    changes = g_placeChanges;
+  }
+  if (!x11::SelectMoreEvents(hwnd, StructureNotifyMask)) return false;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  bool read = false;
+  {
+    x11::ErrorTrap trap;
+    read = XQueryTree(dpy, hwnd, &root, &parent, &children, &count) &&
+           XGetGeometry(dpy, hwnd, &root, &x, &y, &w, &h, &border, &depth) && !trap.Failed();
+  }
+  if (children) XFree(children);
+  if (!read) return false;
+  Place place;
+  place.topLevel = parent == x11::Root();
+  place.rect = {x + static_cast<int>(border), y + static_cast<int>(border), x + static_cast<int>(border + w),
+                y + static_cast<int>(border + h)};
+  out = place.rect;
+  std::lock_guard<std::mutex> hold(g_placesLock);
+  if (changes == g_placeChanges) g_places[hwnd] = place;  // nothing moved while reading: keep it
+  return place.topLevel;
+}
+
 bool OriginOnScreen(Hwnd hwnd, Point& out) {
   detail::RecordPtr r = detail::FindRecord(hwnd);
   Point p;
@@ -101,6 +173,13 @@ bool OriginOnScreen(Hwnd hwnd, Point& out) {
     }
     hwnd = r->parent;
     r = detail::FindRecord(hwnd);
+  }
+  // One of ours inside another program's top-level window: from where that
+  // window is known to be.
+  Rect place;
+  if (r && ForeignPlace(r->parent, place)) {
+    out = {p.x + place.left + r->rect.left, p.y + place.top + r->rect.top};
+    return true;
   }
   // Through the server: another process's window, or one of ours inside it.
   x11::ErrorTrap trap;
@@ -444,6 +523,7 @@ bool GetWindowRect(Hwnd hwnd, Rect& out) {
     out = {origin.x, origin.y, origin.x + r->rect.Width(), origin.y + r->rect.Height()};
     return true;
   }
+  if (ForeignPlace(hwnd, out)) return true;
   Display* dpy = x11::Dpy();
   if (!dpy || !hwnd) return false;
   x11::ErrorTrap trap;
