@@ -11,8 +11,11 @@
 namespace {
 
 constexpr std::int64_t kRecord = static_cast<std::int64_t>(kHistoryRecordSize);
-// Records read at a time while summing; a day of ~50 sessions fits in one.
-constexpr std::int64_t kChunkRecords = 128;
+// Records read at a time while summing: the first read holds a day of ~50
+// sessions; each further one is twice as large, so a billing month takes a
+// handful of reads.
+constexpr std::int64_t kFirstChunkRecords = 64;
+constexpr std::int64_t kLargestChunkRecords = 4096;
 
 std::int64_t WholeLength(std::int64_t length) { return length / kRecord * kRecord; }
 
@@ -165,11 +168,13 @@ int CHistoryFile::SumRange(HistoryRecord& record, std::int64_t from, std::int64_
   auto f = path_.Open("rb");
   if (!f) return 0;
   const std::int64_t end = WholeLength(f->Length());
-  if (!f->Seek(offset, plat::File::Origin::Begin)) return 0;
-  std::vector<unsigned char> chunk(kChunkRecords * kHistoryRecordSize);
+  std::vector<unsigned char> chunk;
+  std::int64_t chunkRecords = kFirstChunkRecords;
   while (offset < end) {
-    const std::int64_t want = std::min(end - offset, kChunkRecords * kRecord);
-    const std::size_t got = f->Read(chunk.data(), static_cast<std::size_t>(want));
+    const std::int64_t want = std::min(end - offset, chunkRecords * kRecord);
+    chunk.resize(static_cast<std::size_t>(want));
+    chunkRecords = std::min(chunkRecords * 2, kLargestChunkRecords);
+    const std::size_t got = f->ReadAt(offset, chunk.data(), static_cast<std::size_t>(want));
     const std::size_t whole = got / kHistoryRecordSize;
     if (whole == 0) break;
     for (std::size_t i = 0; i < whole; ++i) {
