@@ -5,6 +5,8 @@ BYTROVE_BUILD_PACKAGES="g++ cmake ninja-build ccache pkg-config libgtest-dev lib
   libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei"
 BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata"
 BYTROVE_RUN_PACKAGES="xvfb tzdata"
+# scripts/bench-idle measures Debian's vnstatd beside the device.
+BYTROVE_BENCH_PACKAGES="vnstat xvfb"
 
 bytrove_install_missing() {
   local missing=()

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -81,13 +82,52 @@ bool NetReadDescriptor(int fd, std::string& out) {
   }
 }
 
+namespace {
+
+// The text of state files read before, kept while the same file is at the
+// path: writers never change a file in place, they rename a new one over
+// it, so the same file (device and inode) means the same text. The kept
+// descriptor stays open, so the inode cannot be handed to a new file. A few
+// files are kept; the host backend reads its baselines every pass.
+struct KeptFile {
+  std::string path;
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string text;
+};
+constexpr std::size_t kKeptFiles = 4;
+std::mutex g_keptLock;
+std::vector<KeptFile> g_kept;  // the most recently read last
+
+}  // namespace
+
 bool NetReadStateFile(const std::string& path, std::string& out) {
   out.clear();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  std::lock_guard<std::mutex> hold(g_keptLock);
+  auto kept = std::find_if(g_kept.begin(), g_kept.end(), [&](const KeptFile& k) { return k.path == path; });
+  if (kept != g_kept.end() && kept->device == st.st_dev && kept->inode == st.st_ino) {
+    out = kept->text;
+    return true;
+  }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
-  bool read = NetReadDescriptor(fd, out);
-  close(fd);
-  return read;
+  if (fstat(fd, &st) != 0 || !NetReadDescriptor(fd, out)) {
+    close(fd);
+    out.clear();
+    return false;
+  }
+  if (kept != g_kept.end()) {
+    close(kept->fd);
+    g_kept.erase(kept);
+  } else if (g_kept.size() >= kKeptFiles) {
+    close(g_kept.front().fd);
+    g_kept.erase(g_kept.begin());
+  }
+  g_kept.push_back(KeptFile{path, fd, st.st_dev, st.st_ino, out});
+  return true;
 }
 
 bool NetReplaceStateFile(const std::string& path, std::string_view content) {

@@ -1,11 +1,6 @@
 #include "platform/net/NetSim.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 
 #include "platform/base/Text.h"
@@ -104,53 +99,36 @@ NetSimState Parse(std::string_view text) {
   return s;
 }
 
-// A parsed copy of the file, kept while the same file is at the path: the
-// monitor reads the state several times a pass. Writers never change the
-// file in place, they rename a new one over it, so the same file (device
-// and inode) means the same text; the descriptor of the file read stays
-// open, so its inode cannot be handed to a new file while it is kept. A
-// look costs one stat.
+// A parsed copy of the file, kept while its text is unchanged: the monitor
+// reads the state several times a pass, and the text itself comes from the
+// kept copy while the file has not been replaced.
 struct Cache {
   std::string path;
-  int fd = -1;
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::string text;
   NetSimState state;
+  bool valid = false;
 };
 
 std::mutex g_cacheLock;
 Cache g_cache;
 
 bool ReadFrom(const std::string& path, NetSimState& out) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return false;
+  std::string text;
+  if (!NetReadStateFile(path, text)) return false;
+  if (text.empty()) {
     out = FreshState();
     return true;
   }
   std::lock_guard<std::mutex> hold(g_cacheLock);
-  if (g_cache.fd >= 0 && g_cache.path == path && g_cache.device == st.st_dev && g_cache.inode == st.st_ino) {
+  if (g_cache.valid && g_cache.path == path && g_cache.text == text) {
     out = g_cache.state;
     return true;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) return false;
-    out = FreshState();
-    return true;
-  }
-  std::string text;
-  if (::fstat(fd, &st) != 0 || !NetReadDescriptor(fd, text)) {
-    ::close(fd);
-    return false;
-  }
-  out = text.empty() ? FreshState() : Parse(text);
-  if (g_cache.fd >= 0) ::close(g_cache.fd);
+  out = Parse(text);
   g_cache.path = path;
-  g_cache.fd = fd;
-  g_cache.device = st.st_dev;
-  g_cache.inode = st.st_ino;
+  g_cache.text = std::move(text);
   g_cache.state = out;
+  g_cache.valid = true;
   return true;
 }
 

@@ -741,12 +741,18 @@ std::map<Hwnd, ForeignWindow> g_foreign;
 std::uint64_t g_foreignChanges = 0;  // reports of a change so far
 std::atomic<Atom> g_netNameAtom{0};
 
+// A window's end drops what was kept of it before the server can give its
+// id to a new window of another program.
 void ForgetChangedProperty(XEvent& ev) {
-  if (ev.type != PropertyNotify) return;
+  if (ev.type != PropertyNotify && ev.type != DestroyNotify) return;
   std::lock_guard<std::mutex> hold(g_foreignLock);
-  auto it = g_foreign.find(static_cast<Hwnd>(ev.xproperty.window));
+  auto it = g_foreign.find(static_cast<Hwnd>(ev.type == DestroyNotify ? ev.xdestroywindow.window : ev.xproperty.window));
   if (it == g_foreign.end()) return;
   ++g_foreignChanges;
+  if (ev.type == DestroyNotify) {
+    g_foreign.erase(it);
+    return;
+  }
   if (ev.xproperty.atom == XA_WM_CLASS) it->second.classKnown = false;
   if (ev.xproperty.atom == XA_WM_NAME || ev.xproperty.atom == g_netNameAtom.load()) it->second.titleKnown = false;
 }
@@ -756,25 +762,22 @@ void ForgetChangedProperty(XEvent& ev) {
 std::u16string KnownText(Hwnd w, bool title) {
   if (detail::FindRecord(w)) return title ? GetWindowText(w) : GetClassName(w);
   std::uint64_t changes = 0;
+  bool watched = false;
   {
     std::lock_guard<std::mutex> hold(g_foreignLock);
     auto it = g_foreign.find(w);
     if (it != g_foreign.end()) {
       if (!title && it->second.classKnown) return it->second.className;
       if (title && it->second.titleKnown) return it->second.title;
+      watched = true;
     }
     changes = g_foreignChanges;
   }
-  bool watched = false;
-  {
-    std::lock_guard<std::mutex> hold(g_foreignLock);
-    watched = g_foreign.count(w) != 0;
-  }
-  if (!watched && !x11::SelectMoreEvents(w, PropertyChangeMask)) return {};  // gone
+  if (!watched && !x11::SelectMoreEvents(w, PropertyChangeMask | StructureNotifyMask)) return {};  // gone
   std::u16string text = title ? GetWindowText(w) : GetClassName(w);
   std::lock_guard<std::mutex> hold(g_foreignLock);
-  ForeignWindow& known = g_foreign[w];
   if (changes == g_foreignChanges) {  // nothing changed while reading: keep it
+    ForeignWindow& known = g_foreign[w];
     (title ? known.titleKnown : known.classKnown) = true;
     (title ? known.title : known.className) = text;
   }
