@@ -11,8 +11,11 @@
 namespace {
 
 constexpr std::int64_t kRecord = static_cast<std::int64_t>(kHistoryRecordSize);
-// Records read at a time while summing; a day of ~50 sessions fits in one.
-constexpr std::int64_t kChunkRecords = 128;
+// Records read at a time while summing: the first read holds a day of ~50
+// sessions; each further one is twice as large, so a billing month takes a
+// handful of reads.
+constexpr std::int64_t kFirstChunkRecords = 64;
+constexpr std::int64_t kLargestChunkRecords = 4096;
 
 std::int64_t WholeLength(std::int64_t length) { return length / kRecord * kRecord; }
 
@@ -23,30 +26,31 @@ bool WriteAt(plat::File& f, std::int64_t offset, const unsigned char* bytes, std
 }  // namespace
 
 void CHistoryFile::SetPath(const char16_t* path) {
-  path_ = path ? path : u"";
+  path_.Set(path ? path : u"");
   orderCheckedEnd_ = 0;
   orderLastStart_ = 0;
   ascending_ = true;
 }
 
 std::size_t CHistoryFile::GetPath(char16_t* buffer, std::size_t capacity) const {
-  const std::size_t needed = path_.size() + 1;
+  const std::u16string& path = path_.Device();
+  const std::size_t needed = path.size() + 1;
   if (buffer && capacity >= needed) {
-    std::copy(path_.begin(), path_.end(), buffer);
-    buffer[path_.size()] = u'\0';
+    std::copy(path.begin(), path.end(), buffer);
+    buffer[path.size()] = u'\0';
   }
   return needed;
 }
 
-int CHistoryFile::Exists() const { return plat::File::Open(path_, "rb") ? 1 : 0; }
+int CHistoryFile::Exists() const { return path_.Open("rb") ? 1 : 0; }
 
 int CHistoryFile::Create(bool keepExisting) {
   if (keepExisting && Exists()) return 1;
-  return plat::File::Open(path_, "wb") ? 1 : 0;
+  return path_.Open("wb") ? 1 : 0;
 }
 
 int CHistoryFile::WriteCurrent(const HistoryRecord& record, bool toDisk) {
-  auto f = plat::File::Open(path_, "rb+");
+  auto f = path_.Open("rb+");
   if (!f) return 0;
   unsigned char bytes[kHistoryRecordSize];
   EncodeHistoryRecord(record, bytes);
@@ -58,7 +62,7 @@ int CHistoryFile::WriteCurrent(const HistoryRecord& record, bool toDisk) {
 
 int CHistoryFile::ReadCurrent(HistoryRecord& record) const {
   record = HistoryRecord();
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return 0;
   unsigned char bytes[kHistoryRecordSize] = {};
   f->Read(bytes, sizeof bytes);
@@ -67,7 +71,7 @@ int CHistoryFile::ReadCurrent(HistoryRecord& record) const {
 }
 
 int CHistoryFile::ClearCurrent() {
-  auto f = plat::File::Open(path_, "rb+");
+  auto f = path_.Open("rb+");
   if (!f) return 0;
   const unsigned char zeros[kHistoryRecordSize] = {};
   return WriteAt(*f, 0, zeros, sizeof zeros) ? 1 : 0;
@@ -101,7 +105,7 @@ int CHistoryFile::SetAside(const HistoryRecord& record) const { return AppendRec
 // file is cut back to its last whole record before appending. Both writes
 // reach the disk before the next one starts.
 int CHistoryFile::CommitCurrent() {
-  auto f = plat::File::Open(path_, "rb+");
+  auto f = path_.Open("rb+");
   if (!f) return 0;
   const std::int64_t length = f->Length();
   if (length < 0) return 0;
@@ -136,7 +140,7 @@ int CHistoryFile::CommitCurrent() {
 
 int CHistoryFile::ReadLast(HistoryRecord& record) const {
   record = HistoryRecord();
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return 0;
   // A torn tail is no record: the last whole one counts.
   const std::int64_t end = WholeLength(f->Length());
@@ -150,7 +154,7 @@ int CHistoryFile::ReadLast(HistoryRecord& record) const {
 
 int CHistoryFile::ReadLastSession(HistoryRecord& record) const {
   record = HistoryRecord();
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return 0;
   std::int64_t at = WholeLength(f->Length()) - kRecord;
   bool any = false;
@@ -167,11 +171,10 @@ int CHistoryFile::ReadLastSession(HistoryRecord& record) const {
 }
 
 bool CHistoryFile::ReadStartAt(std::int64_t offset, std::int64_t& start) const {
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return false;
   unsigned char bytes[8];
-  if (!f->Seek(offset, plat::File::Origin::Begin) || f->Read(bytes, sizeof bytes) != sizeof bytes)
-    return false;
+  if (f->ReadAt(offset, bytes, sizeof bytes) != sizeof bytes) return false;
   start = static_cast<std::int64_t>(ReadLittleEndian(bytes, 8));
   return true;
 }
@@ -180,7 +183,7 @@ bool CHistoryFile::ReadStartAt(std::int64_t offset, std::int64_t& start) const {
 // closes. Invariant: the record at lo starts before t, the one at hi at or
 // after t; equal starts move hi down, so the first of them is found.
 std::int64_t CHistoryFile::FindFirstAtOrAfter(std::int64_t t) const {
-  const std::int64_t length = plat::FileLength(path_);
+  const std::int64_t length = path_.Length();
   if (length < 0) return -1;
   std::int64_t lo = kRecord;
   std::int64_t hi = WholeLength(length) - kRecord;
@@ -217,9 +220,9 @@ bool CHistoryFile::Ascending(plat::File& f, std::int64_t end) const {
   }
   if (!ascending_ || orderCheckedEnd_ >= end) return ascending_;
   if (!f.Seek(orderCheckedEnd_, plat::File::Origin::Begin)) return false;
-  std::vector<unsigned char> chunk(kChunkRecords * kHistoryRecordSize);
+  std::vector<unsigned char> chunk(kLargestChunkRecords * kHistoryRecordSize);
   while (orderCheckedEnd_ < end) {
-    const std::int64_t want = std::min(end - orderCheckedEnd_, kChunkRecords * kRecord);
+    const std::int64_t want = std::min(end - orderCheckedEnd_, kLargestChunkRecords * kRecord);
     const std::size_t whole = f.Read(chunk.data(), static_cast<std::size_t>(want)) / kHistoryRecordSize;
     if (whole == 0) return false;
     for (std::size_t i = 0; i < whole; ++i) {
@@ -238,7 +241,7 @@ bool CHistoryFile::Ascending(plat::File& f, std::int64_t end) const {
 // a session, at the price of one sequential read of the file.
 bool CHistoryFile::ForEachInRange(std::int64_t from, std::int64_t last,
                                   const std::function<void(const HistoryRecord&)>& each) const {
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return false;
   const std::int64_t end = WholeLength(f->Length());
   if (end < 2 * kRecord) return true;
@@ -254,12 +257,15 @@ bool CHistoryFile::ForEachInRange(std::int64_t from, std::int64_t last,
     if (offset < 0) return true;
     orphansCount = offset == kRecord;
   }
-  if (!f->Seek(offset, plat::File::Origin::Begin)) return false;
-  std::vector<unsigned char> chunk(kChunkRecords * kHistoryRecordSize);
+  // Reads grow from a day's worth, so a short range costs one read.
+  std::vector<unsigned char> chunk;
+  std::int64_t chunkRecords = kFirstChunkRecords;
   bool first = true;
   while (offset < end) {
-    const std::int64_t want = std::min(end - offset, kChunkRecords * kRecord);
-    const std::size_t whole = f->Read(chunk.data(), static_cast<std::size_t>(want)) / kHistoryRecordSize;
+    const std::int64_t want = std::min(end - offset, chunkRecords * kRecord);
+    chunk.resize(static_cast<std::size_t>(want));
+    chunkRecords = std::min(chunkRecords * 2, kLargestChunkRecords);
+    const std::size_t whole = f->ReadAt(offset, chunk.data(), static_cast<std::size_t>(want)) / kHistoryRecordSize;
     if (whole == 0) break;
     for (std::size_t i = 0; i < whole; ++i) {
       const HistoryRecord r = DecodeHistoryRecord(chunk.data() + i * kHistoryRecordSize);
@@ -289,7 +295,7 @@ int CHistoryFile::SumRange(HistoryRecord& record, std::int64_t from, std::int64_
 }
 
 bool CHistoryFile::InStartOrder() const {
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return false;
   const std::int64_t end = WholeLength(f->Length());
   return end < 2 * kRecord || Ascending(*f, end);
@@ -327,7 +333,7 @@ std::int64_t CHistoryFile::ReadRecords(HistoryRecord* buffer, std::int64_t count
   std::fill(buffer, buffer + count, HistoryRecord());
   if (offset == -1) offset = FindFirstAtOrAfter(t);
   if (offset < kRecord || offset % kRecord != 0) return -1;
-  auto f = plat::File::Open(path_, "rb");
+  auto f = path_.Open("rb");
   if (!f) return -1;
   // Only whole records are read: once they are used up the paging ends, even
   // when a torn record trails them.

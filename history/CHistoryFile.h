@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "history/HistoryRecord.h"
+#include "platform/fs/DeviceFs.h"
 
 namespace plat {
 class File;
@@ -34,19 +35,19 @@ class CHistoryFile {
   static constexpr std::int64_t kLatestAhead = 86400;
 
   CHistoryFile() = default;
-  CHistoryFile(const CHistoryFile& other) { SetPath(other.path_.c_str()); }
+  CHistoryFile(const CHistoryFile& other) { SetPath(other.path_.Device().c_str()); }
   CHistoryFile& operator=(const CHistoryFile& other) {
-    SetPath(other.path_.c_str());
+    SetPath(other.path_.Device().c_str());
     return *this;
   }
 
   void SetPath(const char16_t* path);  // null clears the path
-  const std::u16string& Path() const { return path_; }
+  const std::u16string& Path() const { return path_.Device(); }
   // Length needed including the terminator; copies only when it fits.
   std::size_t GetPath(char16_t* buffer, std::size_t capacity) const;
   // Where records with an impossible start time are kept: the path +
   // ".aside", the same 32-byte records, never counted.
-  std::u16string AsidePath() const { return path_ + u".aside"; }
+  std::u16string AsidePath() const { return path_.Device() + u".aside"; }
 
   int Exists() const;
   // With keepExisting an existing file is left untouched; otherwise the file
@@ -114,7 +115,9 @@ class CHistoryFile {
   // ascending start order.
   bool Ascending(plat::File& f, std::int64_t end) const;
 
-  std::u16string path_;
+  // Resolved to the host file once and reused: a total makes a few dozen
+  // opens of the same file.
+  plat::ResolvedPath path_;
   // How far the committed records are known to run in ascending start
   // order: the file is append-only, so only records added since are read.
   mutable std::int64_t orderCheckedEnd_ = 0;

@@ -4,8 +4,9 @@ BYTROVE_BUILD_PACKAGES="g++ cmake ninja-build ccache pkg-config libgtest-dev lib
   libbenchmark-dev libpugixml-dev libexpat1-dev clang libclang-rt-14-dev
   libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei"
 BYTROVE_TEST_PACKAGES="xvfb x11-utils xdotool iproute2 binutils tzdata python3 openssl libssl-dev"
-# bench/history/bench_report.py times bytrove-report beside vnstat.
-BYTROVE_BENCH_PACKAGES="vnstat python3"
+# bench/history/bench_report.py times bytrove-report beside vnstat;
+# scripts/bench-idle measures Debian's vnstatd beside the device.
+BYTROVE_BENCH_PACKAGES="vnstat python3 xvfb"
 BYTROVE_RUN_PACKAGES="xvfb tzdata x11-utils"
 BYTROVE_PACKAGE_PACKAGES="dpkg-dev lintian binutils"
 

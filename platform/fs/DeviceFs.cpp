@@ -20,6 +20,8 @@ namespace {
 
 std::mutex g_rootLock;
 std::string g_testRoot;
+// Bumped whenever the test root changes, so resolved paths know to walk again.
+std::atomic<std::uint64_t> g_rootGeneration{1};
 std::atomic<std::uint64_t> g_openCount{0};
 thread_local std::u16string t_lastError;
 
@@ -95,6 +97,23 @@ bool FindNoCase(const std::string& folder, const std::u16string& name, std::stri
 
 bool HostStat(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
+
+// open(2) flags of a C runtime mode; false for a mode it does not know.
+bool ModeFlags(std::string_view mode, int& flags) {
+  std::string m;
+  for (char c : mode) {
+    if (c != 'b' && c != 't') m.push_back(c);
+  }
+  if (m == "r") flags = O_RDONLY;
+  else if (m == "r+") flags = O_RDWR;
+  else if (m == "w") flags = O_WRONLY | O_CREAT | O_TRUNC;
+  else if (m == "w+") flags = O_RDWR | O_CREAT | O_TRUNC;
+  else if (m == "a") flags = O_WRONLY | O_CREAT | O_APPEND;
+  else if (m == "a+") flags = O_RDWR | O_CREAT | O_APPEND;
+  else return false;
+  return true;
+}
+
 bool Resolve(std::u16string_view devicePath, std::string& host) {
   if (!DeviceToHostPath(devicePath, host)) {
     SetError("The path is not a device path or leaves the device root");
@@ -133,14 +152,24 @@ std::string DeviceRoot() {
     root = g_testRoot.empty() ? EnvironmentRoot() : g_testRoot;
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
+  // Made (or found) once per root: most calls are resolving paths in it.
+  static thread_local std::string t_madeRoot;
+  static thread_local std::uint64_t t_madeGeneration = 0;
+  const std::uint64_t generation = g_rootGeneration.load(std::memory_order_relaxed);
+  if (root == t_madeRoot && generation == t_madeGeneration) return root;
   struct stat st;
   if (!HostStat(root, st)) MakeFolders(root);
+  if (HostStat(root, st)) {
+    t_madeRoot = root;
+    t_madeGeneration = generation;
+  }
   return root;
 }
 
 void SetDeviceRootForTest(const std::string& hostFolder) {
   std::lock_guard<std::mutex> hold(g_rootLock);
   g_testRoot = hostFolder;
+  ++g_rootGeneration;
 }
 
 bool DeviceToHostPath(std::u16string_view devicePath, std::string& hostPath) {
@@ -173,31 +202,34 @@ File::File(int fd) : fd_(fd) {}
 File::~File() { Close(); }
 
 std::unique_ptr<File> File::Open(std::u16string_view devicePath, std::string_view mode) {
-  ++g_openCount;
-  std::string m;
-  for (char c : mode) {
-    if (c != 'b' && c != 't') m.push_back(c);
-  }
-  int flags;
-  if (m == "r") flags = O_RDONLY;
-  else if (m == "r+") flags = O_RDWR;
-  else if (m == "w") flags = O_WRONLY | O_CREAT | O_TRUNC;
-  else if (m == "w+") flags = O_RDWR | O_CREAT | O_TRUNC;
-  else if (m == "a") flags = O_WRONLY | O_CREAT | O_APPEND;
-  else if (m == "a+") flags = O_RDWR | O_CREAT | O_APPEND;
-  else {
+  int flags = 0;
+  if (!ModeFlags(mode, flags)) {
+    ++g_openCount;
     SetError("Unknown file mode");
     return nullptr;
   }
   std::string host;
-  if (!Resolve(devicePath, host)) return nullptr;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
+  if (!Resolve(devicePath, host)) {
+    ++g_openCount;
+    return nullptr;
+  }
+  return OpenHost(host, mode, true);
+}
+
+std::unique_ptr<File> File::OpenHost(const std::string& hostPath, std::string_view mode, bool refuseFolder) {
+  ++g_openCount;
+  int flags = 0;
+  if (!ModeFlags(mode, flags)) {
+    SetError("Unknown file mode");
+    return nullptr;
+  }
+  int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetError(errno);
     return nullptr;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (refuseFolder && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     SetError(EISDIR);
     return nullptr;
@@ -211,6 +243,22 @@ std::size_t File::Read(void* buffer, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     ssize_t got = ::read(fd_, out + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) SetError(errno);
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t size) {
+  if (fd_ < 0 || offset < 0) return 0;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got < 0) SetError(errno);
@@ -270,6 +318,65 @@ bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+// ---- resolved paths ----
+
+void ResolvedPath::Set(std::u16string_view devicePath) {
+  device_.assign(devicePath);
+  host_.clear();
+  generation_ = 0;
+  isFile_ = false;
+}
+
+const std::string* ResolvedPath::Host(bool fresh) const {
+  const std::uint64_t generation = g_rootGeneration.load(std::memory_order_relaxed);
+  if (fresh || host_.empty() || generation != generation_) {
+    host_.clear();
+    isFile_ = false;
+    std::string host;
+    if (!Resolve(device_, host)) return nullptr;
+    host_ = std::move(host);
+    generation_ = generation;
+  }
+  return &host_;
+}
+
+std::unique_ptr<File> ResolvedPath::Open(std::string_view mode) const {
+  int flags = 0;
+  if (!ModeFlags(mode, flags)) return File::Open(device_, mode);  // counts and reports the bad mode
+  // An open that may create the file walks the path first: the name it
+  // creates must be the one a lookup would find.
+  const bool creates = (flags & O_CREAT) != 0;
+  const bool remembered = !creates && !host_.empty();
+  const std::string* host = Host(creates);
+  if (!host) {
+    ++g_openCount;
+    return nullptr;
+  }
+  std::unique_ptr<File> f = File::OpenHost(*host, mode, !isFile_);
+  if (!f && remembered) {
+    const std::string before = *host;
+    host = Host(true);
+    if (!host || *host == before) return nullptr;
+    f = File::OpenHost(*host, mode, true);
+  }
+  if (f) isFile_ = true;
+  return f;
+}
+
+std::int64_t ResolvedPath::Length() const {
+  const bool remembered = !host_.empty();
+  const std::string* host = Host(false);
+  if (!host) return -1;
+  struct stat st;
+  bool found = HostStat(*host, st);
+  if (!found && remembered) {
+    const std::string before = *host;
+    host = Host(true);
+    found = host && *host != before && HostStat(*host, st);
+  }
+  return !found || S_ISDIR(st.st_mode) ? -1 : st.st_size;
 }
 
 std::u16string LastFileError() { return t_lastError; }

@@ -39,6 +39,9 @@ class File {
   ~File();
 
   std::size_t Read(void* buffer, std::size_t size);         // bytes read
+  // Reads at `offset` without moving the position: one call where a seek
+  // and a read would take two.
+  std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t size);
   std::size_t Write(const void* buffer, std::size_t size);  // bytes written
   bool Seek(std::int64_t offset, Origin origin);
   std::int64_t Tell() const;                               // -1 on failure
@@ -49,8 +52,46 @@ class File {
   void Close();
 
  private:
+  friend class ResolvedPath;
   explicit File(int fd);
+  // A host path already resolved; a folder is refused when asked to check.
+  static std::unique_ptr<File> OpenHost(const std::string& hostPath, std::string_view mode, bool refuseFolder);
   int fd_;
+};
+
+// A device path that is opened many times in a row (the history file's
+// probes): the walk from the device root to the host file is done once and
+// its result reused, so a further open costs one open. A failed open walks
+// the path again and retries once (the file was moved or renamed), and so
+// does every open that may create the file, so a new file takes the
+// spelling of a twin that differs only in letter case. A root set with
+// SetDeviceRootForTest is followed at once; one changed in the environment
+// is seen when the path is next walked. Once the host file has opened as a
+// file, further opens do not look at its type again: a folder put in its
+// place fails at the first read. No lock: the callers serialise, as they do
+// for the file itself.
+class ResolvedPath {
+ public:
+  ResolvedPath() = default;
+  explicit ResolvedPath(std::u16string_view devicePath) { Set(devicePath); }
+
+  void Set(std::u16string_view devicePath);  // forgets what was resolved
+  const std::u16string& Device() const { return device_; }
+
+  // As File::Open on the device path.
+  std::unique_ptr<File> Open(std::string_view mode) const;
+  // As FileLength on the device path.
+  std::int64_t Length() const;
+
+ private:
+  // The host path, walked again when forced or when the root has changed;
+  // null when the device path is unusable.
+  const std::string* Host(bool fresh) const;
+
+  std::u16string device_;
+  mutable std::string host_;             // empty until resolved
+  mutable std::uint64_t generation_ = 0;  // of the root setting it was resolved under
+  mutable bool isFile_ = false;           // host_ has opened as a file
 };
 
 // The system's message for the last failure of this thread's file calls.

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <mutex>
 
 #include "platform/fs/DeviceFs.h"
 
@@ -17,20 +19,43 @@ namespace plat {
 
 namespace {
 std::atomic<std::int64_t> g_fixedClockMs{0};
+
+// The folder is made once per root, not before every read; a writer that
+// finds it gone makes it again.
+std::mutex g_folderLock;
+std::string g_madeFolder;
+
+bool MakeFolderOf(const std::string& path) {
+  std::string dir = path.substr(0, path.rfind('/'));
+  return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
+
+// open(2) of a file in the state folder, making the folder when it is gone.
+int OpenInFolder(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT && (flags & O_CREAT) && MakeFolderOf(path))
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  return fd;
+}
+
+}  // namespace
 
 std::string NetStatePath(std::string_view file) {
   std::string root = DeviceRoot();
   if (root.empty()) return {};
   std::string dir = root + "/.net";
-  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return {};
+  std::lock_guard<std::mutex> hold(g_folderLock);
+  if (dir != g_madeFolder) {
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return {};
+    g_madeFolder = dir;
+  }
   return dir + "/" + std::string(file);
 }
 
 NetStateLock::NetStateLock() {
   std::string path = NetStatePath("lock");
   if (path.empty()) return;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = OpenInFolder(path, O_RDWR | O_CREAT);
   if (fd < 0) return;
   while (flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -45,28 +70,69 @@ NetStateLock::~NetStateLock() {
   if (fd_ >= 0) close(fd_);  // closing drops the lock
 }
 
-bool NetReadStateFile(const std::string& path, std::string& out) {
+bool NetReadDescriptor(int fd, std::string& out) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
   char buffer[8192];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
+    if (n < 0) return false;
+    if (n == 0) return true;
     out.append(buffer, static_cast<std::size_t>(n));
   }
-  close(fd);
+}
+
+namespace {
+
+// The text of state files read before, kept while the same file is at the
+// path: writers never change a file in place, they rename a new one over
+// it, so the same file (device and inode) means the same text. The kept
+// descriptor stays open, so the inode cannot be handed to a new file. A few
+// files are kept; the host backend reads its baselines every pass.
+struct KeptFile {
+  std::string path;
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string text;
+};
+constexpr std::size_t kKeptFiles = 4;
+std::mutex g_keptLock;
+std::vector<KeptFile> g_kept;  // the most recently read last
+
+}  // namespace
+
+bool NetReadStateFile(const std::string& path, std::string& out) {
+  out.clear();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  std::lock_guard<std::mutex> hold(g_keptLock);
+  auto kept = std::find_if(g_kept.begin(), g_kept.end(), [&](const KeptFile& k) { return k.path == path; });
+  if (kept != g_kept.end() && kept->device == st.st_dev && kept->inode == st.st_ino) {
+    out = kept->text;
+    return true;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  if (fstat(fd, &st) != 0 || !NetReadDescriptor(fd, out)) {
+    close(fd);
+    out.clear();
+    return false;
+  }
+  if (kept != g_kept.end()) {
+    close(kept->fd);
+    g_kept.erase(kept);
+  } else if (g_kept.size() >= kKeptFiles) {
+    close(g_kept.front().fd);
+    g_kept.erase(g_kept.begin());
+  }
+  g_kept.push_back(KeptFile{path, fd, st.st_dev, st.st_ino, out});
   return true;
 }
 
 bool NetReplaceStateFile(const std::string& path, std::string_view content) {
   std::string temp = path + ".new";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = OpenInFolder(temp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < content.size()) {

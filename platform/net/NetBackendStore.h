@@ -30,6 +30,8 @@ class NetStateLock {
 // The whole file; false when it cannot be read (a missing file reads as
 // empty and true).
 bool NetReadStateFile(const std::string& path, std::string& out);
+// The rest of an open file, from its current position.
+bool NetReadDescriptor(int fd, std::string& out);
 // Write to a temporary file beside it, then rename over it.
 bool NetReplaceStateFile(const std::string& path, std::string_view content);
 

@@ -85,7 +85,7 @@ class HostBackend : public NetBackend {
 
   bool Connections(std::vector<NetConnectionInfo>& out) override {
     std::vector<NetHostSample> samples;
-    if (!NetHostReadSamples(samples)) return false;
+    if (!Look(samples)) return false;
     Seed(samples);
     std::vector<NetHostBaseline> baselines;
     Baselines(samples, baselines);  // a link that went down and up again starts afresh
@@ -105,7 +105,7 @@ class HostBackend : public NetBackend {
 
   bool Interfaces(std::vector<NetInterfaceInfo>& out) override {
     std::vector<NetHostSample> samples;
-    if (!NetHostReadSamples(samples)) return false;
+    if (!Look(samples)) return false;
     // Without the baselines every counter would read zero: no table at all
     // is better (the monitor then keeps the figures it has).
     std::vector<NetHostBaseline> baselines;
@@ -127,7 +127,7 @@ class HostBackend : public NetBackend {
 
   bool Addresses(std::vector<NetAddressInfo>& out) override {
     std::vector<NetHostSample> samples;
-    if (!NetHostReadSamples(samples)) return false;
+    if (!Look(samples)) return false;
     out.clear();
     for (const auto& s : samples)
       if (s.address != 0) out.push_back({s.address, s.index, s.mask});
@@ -135,6 +135,20 @@ class HostBackend : public NetBackend {
   }
 
   bool Dial(const Guid& guid, std::u16string& name, std::uint32_t& status) override {
+    const bool dialled = DialNow(guid, name, status);
+    ForgetLook();
+    return dialled;
+  }
+
+  bool Release(const std::u16string& name) override {
+    std::u16string command = NetConnectionValue(name, u"ReleaseCommand");
+    const bool released = !command.empty() && RunCommand(command, name, kCommandTimeoutMs);
+    ForgetLook();
+    return released;
+  }
+
+ private:
+  bool DialNow(const Guid& guid, std::u16string& name, std::uint32_t& status) {
     status = kConnStatusConnectionFailed;
     NetHostSample found;
     if (!FindByGuid(guid, found)) return false;
@@ -153,13 +167,31 @@ class HostBackend : public NetBackend {
     return false;
   }
 
-  bool Release(const std::u16string& name) override {
-    std::u16string command = NetConnectionValue(name, u"ReleaseCommand");
-    return !command.empty() && RunCommand(command, name, kCommandTimeoutMs);
-  }
-
- private:
   static constexpr std::uint32_t kCommandTimeoutMs = 30000;
+  // One look at the host serves the reads of one monitor pass (the status
+  // list, then the interface and address tables for each connection, all
+  // within a millisecond or two): a look younger than this is handed out
+  // again, where each read would otherwise walk sysfs and dump netlink.
+  static constexpr std::chrono::milliseconds kLookReuse{100};
+
+  bool Look(std::vector<NetHostSample>& out) {
+    std::lock_guard<std::mutex> hold(lookLock_);
+    const auto now = std::chrono::steady_clock::now();
+    if (lookValid_ && now - lookTime_ < kLookReuse) {
+      out = look_;
+      return true;
+    }
+    lookValid_ = NetHostReadSamples(out);
+    if (!lookValid_) return false;
+    look_ = out;
+    lookTime_ = now;
+    return true;
+  }
+  // A dial or a release changes the links: the next read looks again.
+  void ForgetLook() {
+    std::lock_guard<std::mutex> hold(lookLock_);
+    lookValid_ = false;
+  }
 
   bool FindByGuid(const Guid& guid, NetHostSample& out) {
     std::vector<NetHostSample> samples;
@@ -203,6 +235,10 @@ class HostBackend : public NetBackend {
 
   std::mutex lock_;
   std::set<std::string> seeded_;
+  std::mutex lookLock_;
+  bool lookValid_ = false;
+  std::chrono::steady_clock::time_point lookTime_;
+  std::vector<NetHostSample> look_;
 };
 
 }  // namespace

@@ -99,8 +99,9 @@ NetSimState Parse(std::string_view text) {
   return s;
 }
 
-// A parsed copy of the file, kept while its generation line is unchanged:
-// the monitor reads the state many times a second.
+// A parsed copy of the file, kept while its text is unchanged: the monitor
+// reads the state several times a pass, and the text itself comes from the
+// kept copy while the file has not been replaced.
 struct Cache {
   std::string path;
   std::string text;

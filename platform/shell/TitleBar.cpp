@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include "platform/base/Text.h"
 #include "platform/shell/TitleBarClient.h"
@@ -22,6 +24,34 @@ namespace {
 
 constexpr Color kBarColor = Rgb(0x10, 0x3C, 0x8C);
 constexpr std::uintptr_t kClockTimer = 1;
+// Posted to the bar when a window of another program that owns icons is
+// destroyed; wParam is the window.
+constexpr std::uint32_t kOwnerGoneMessage = WM_USER + 1;
+constexpr std::uint32_t kFocusMovedMessage = WM_USER + 2;
+
+// The bar that hears of destroyed owners (one shell per display).
+std::atomic<Hwnd> g_bar{0};
+// The root window property by which programs announce a focus change.
+std::atomic<Atom> g_focusAtom{None};
+
+// Runs on the thread that reads the display; the bar's own thread drops the
+// icons. The server tells of every window that was asked to be watched, so
+// no timer has to look for owners that are gone.
+void WatchOwners(XEvent& ev) {
+  Hwnd bar = g_bar.load();
+  if (!bar) return;
+  if (ev.type == DestroyNotify && ev.xdestroywindow.window == ev.xany.window)
+    PostMessage(bar, kOwnerGoneMessage, static_cast<WParam>(ev.xdestroywindow.window), 0);
+  if (ev.type == PropertyNotify && ev.xproperty.atom == g_focusAtom.load() && ev.xproperty.atom != None)
+    PostMessage(bar, kFocusMovedMessage, 0, 0);
+}
+
+// Asks the server to tell this process when another program's window goes.
+// False when it is gone already.
+bool WatchOwner(Hwnd owner) {
+  if (GetWindowThreadId(owner) != 0) return true;  // ours: the minute's check sees it go
+  return !x11::Dpy() || x11::SelectMoreEvents(owner, StructureNotifyMask);
+}
 
 std::u16string ClockText() {
   time_t now = time(nullptr);
@@ -81,12 +111,36 @@ bool TitleBar::Create(int width, int height) {
 
 bool TitleBar::OnCreate(const CreateStruct&) {
   requestMessage_ = RegisterWindowMessage(tray::kRequestMessage);
-  SetTimer(GetHwnd(), kClockTimer, 1000);
+  static std::once_flag watching;
+  std::call_once(watching, [] {
+    {
+      x11::XLock lock;
+      g_focusAtom = XInternAtom(x11::Dpy(), x11::kFocusProperty, False);
+    }
+    AddEventWatcher(WatchOwners);
+    // Programs announce on the root window where the keyboard went.
+    x11::SelectMoreEvents(x11::Root(), PropertyChangeMask);
+  });
+  g_bar = GetHwnd();
+  ArmClock();
   Layout();
+  UpdateCaption();
   return true;
 }
 
 void TitleBar::OnSize(int, int) { Layout(); }
+
+void TitleBar::OnDestroy() {
+  Hwnd self = GetHwnd();
+  g_bar.compare_exchange_strong(self, 0);
+}
+
+void TitleBar::ArmClock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const auto intoMinute = static_cast<std::uint32_t>((now.tv_sec % 60) * 1000 + now.tv_nsec / 1000000);
+  SetTimer(GetHwnd(), kClockTimer, 60000 - intoMinute + 20);
+}
 
 int TitleBar::ClockWidth() {
   MemorySurface probe(1, 1);
@@ -147,15 +201,31 @@ void TitleBar::UpdateCaption() {
 
 void TitleBar::OnTimer(std::uintptr_t id) {
   if (id != kClockTimer) return;
-  UpdateCaption();
+  ArmClock();
+  UpdateCaption();  // a focus change no program announced
   if (ClockText() != shownClock_) InvalidateRect(GetHwnd(), nullptr, false);
-  // Icons of windows that are gone leave with them.
+  // Other programs' windows report their end; this catches the shell's own
+  // and any whose report was missed.
   std::size_t before = icons_.size();
   std::erase_if(icons_, [](const Icon& i) { return !IsWindow(i.owner); });
   if (icons_.size() != before) Layout();
 }
 
+void TitleBar::DropIconsOf(Hwnd owner) {
+  std::size_t before = icons_.size();
+  std::erase_if(icons_, [owner](const Icon& i) { return i.owner == owner; });
+  if (icons_.size() != before) Layout();
+}
+
 LResult TitleBar::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+  if (message == kOwnerGoneMessage) {
+    DropIconsOf(static_cast<Hwnd>(wParam));
+    return 0;
+  }
+  if (message == kFocusMovedMessage) {
+    UpdateCaption();
+    return 0;
+  }
   if (message == requestMessage_ && requestMessage_ != 0) {
     std::uint32_t w = static_cast<std::uint32_t>(wParam);
     HandleRequest(w & 0xFF, w >> 8, static_cast<Hwnd>(lParam));
@@ -198,7 +268,7 @@ void TitleBar::HandleRequest(std::uint32_t action, std::uint32_t id, Hwnd owner)
   if (action == NIM_DELETE) {
     if (it != icons_.end()) icons_.erase(it);
   } else if (action == NIM_ADD) {
-    if (it != icons_.end() || !IsWindow(owner)) return;
+    if (it != icons_.end() || !IsWindow(owner) || !WatchOwner(owner)) return;
     Icon icon;
     icon.owner = owner;
     icon.id = id;

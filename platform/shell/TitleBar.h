@@ -35,6 +35,7 @@ class TitleBar : public WindowObject {
   bool OnEraseBackground(Painter&) override { return true; }
   void OnTimer(std::uintptr_t id) override;
   void OnSize(int cx, int cy) override;
+  void OnDestroy() override;
 
  private:
   struct Icon {
@@ -46,6 +47,9 @@ class TitleBar : public WindowObject {
     std::unique_ptr<TrayIconWindow> window;
   };
   void HandleRequest(std::uint32_t action, std::uint32_t id, Hwnd owner);
+  // The clock's timer, due just after the minute turns.
+  void ArmClock();
+  void DropIconsOf(Hwnd owner);
   void ReadIcon(Icon& icon);
   void Layout();
   int ClockWidth();

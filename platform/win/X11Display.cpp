@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -146,6 +147,32 @@ bool GetCardinalProperty(::Window w, const char* atomName, long* values, int cou
     XFree(data);
   }
   return ok;
+}
+
+bool SelectMoreEvents(::Window w, long mask) {
+  static std::map<::Window, long> selected;  // guarded by g_lock
+  ErrorTrap trap;
+  if (!g_dpy || !w) return false;
+  auto known = selected.find(w);
+  if (known == selected.end()) {
+    // What this connection selected on the window already stays: a window
+    // of our own taken for another program's (its record not made yet)
+    // must keep its keys and buttons.
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(g_dpy, w, &a)) return false;
+    known = selected.emplace(w, a.your_event_mask).first;
+  }
+  long& all = known->second;
+  all |= mask;
+  XSelectInput(g_dpy, w, all);
+  if (!trap.Failed()) return true;
+  selected.erase(w);
+  return false;
+}
+
+void AnnounceFocus(::Window top) {
+  const long value = static_cast<long>(top);
+  SetCardinalProperty(Root(), kFocusProperty, &value, 1);
 }
 
 void SetCardinalProperty(::Window w, const char* atomName, const long* values, int count) {

@@ -54,6 +54,16 @@ Atom MessageAtom();
 std::string GetUtf8Property(::Window w, const char* atomName);
 bool GetCardinalProperty(::Window w, const char* atomName, long* values, int count);
 void SetCardinalProperty(::Window w, const char* atomName, const long* values, int count);
+// Tells the device shell that the keyboard focus may have moved between
+// top-level windows (`top` took it; 0 when a top-level window that may have
+// held it went away): the shell's title bar shows the focused window's caption.
+constexpr char kFocusProperty[] = "_BYTROVE_FOCUS";
+void AnnounceFocus(::Window top);
+
+// Adds `mask` to the events this process takes from a window it did not
+// create (the root, other programs' windows); what was selected before
+// stays. False when the window is gone.
+bool SelectMoreEvents(::Window w, long mask);
 
 // Installed by the event translator: gets every event read from the server.
 using EventRouter = void (*)(XEvent&);
@@ -65,6 +75,10 @@ namespace plat {
 // A second router that sees every event first (the clipboard's selection
 // traffic); internal to the layer.
 void SetExtraEventRouter(x11::EventRouter router);
+// Routers that also see every event first (the shell watching other
+// programs' windows go, the screen size following its property). Added
+// for the life of the process; at most a handful. Internal to the layer.
+void AddEventWatcher(x11::EventRouter watcher);
 }
 
 namespace plat::x11 {

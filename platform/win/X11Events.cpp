@@ -23,6 +23,9 @@ namespace {
 
 std::atomic<Hwnd> g_capture{0};
 std::atomic<x11::EventRouter> g_extraRouter{nullptr};
+constexpr int kMaxWatchers = 8;
+std::atomic<x11::EventRouter> g_watchers[kMaxWatchers];
+std::atomic<int> g_watcherCount{0};
 
 // Private messages the program declared as carrying addresses, one bit per
 // message number.
@@ -86,6 +89,8 @@ void RouteMouse(XEvent& ev, std::uint32_t message, int x, int y, int rootX, int 
 
 void Route(XEvent& ev) {
   if (x11::EventRouter extra = g_extraRouter; extra) extra(ev);
+  for (int i = 0, n = g_watcherCount.load(); i < n && i < kMaxWatchers; ++i)
+    if (x11::EventRouter watcher = g_watchers[i].load()) watcher(ev);
   Hwnd hwnd = static_cast<Hwnd>(ev.xany.window);
   detail::RecordPtr r = detail::FindRecord(hwnd);
   switch (ev.type) {
@@ -119,7 +124,10 @@ void Route(XEvent& ev) {
             top = t->parent;
             t = detail::FindRecord(t->parent);
           }
-          if (t && !t->foreignParent) XSetInputFocus(ev.xany.display, top, RevertToPointerRoot, CurrentTime);
+          if (t && !t->foreignParent) {
+            XSetInputFocus(ev.xany.display, top, RevertToPointerRoot, CurrentTime);
+            x11::AnnounceFocus(top);
+          }
         }
         RouteMouse(ev, WM_LBUTTONDOWN, ev.xbutton.x, ev.xbutton.y, ev.xbutton.x_root, ev.xbutton.y_root,
                    ev.xbutton.time);
@@ -184,6 +192,12 @@ void SetExtraEventRouter(x11::EventRouter router) { g_extraRouter = router; }
 
 void DeclareAddressMessage(std::uint32_t message) {
   if (message < 0x10000) g_addressMessages[message / 64].fetch_or(std::uint64_t{1} << (message % 64));
+}
+
+void AddEventWatcher(x11::EventRouter watcher) {
+  InstallEventRouter();
+  int slot = g_watcherCount.fetch_add(1);
+  if (slot < kMaxWatchers) g_watchers[slot] = watcher;
 }
 
 Hwnd SetCapture(Hwnd hwnd) { return g_capture.exchange(hwnd); }

@@ -3,9 +3,11 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/win/Message.h"
@@ -70,6 +72,7 @@ void SyncMapped(const detail::RecordPtr& r) {
       XMapWindow(dpy, r->hwnd);
   } else {
     XUnmapWindow(dpy, r->hwnd);
+    if (r->parent == 0) x11::AnnounceFocus(0);  // the focus may have gone with it
   }
   XFlush(dpy);
 }
@@ -83,10 +86,83 @@ bool TakeXFocus(Hwnd top) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(dpy, top, &a) || a.map_state != IsViewable) return false;
   XSetInputFocus(dpy, top, RevertToPointerRoot, CurrentTime);
+  x11::AnnounceFocus(top);
   return !trap.Failed();
 }
 
 // Screen position of a window's client origin.
+// Where other programs' top-level windows are, kept from the server's
+// reports of every move and resize once watched: the title bar icon and the
+// Today item ask where their foreign parent is with each paint.
+struct Place {
+  bool topLevel = false;  // false: inside another window, asked of the server
+  Rect rect;
+};
+std::mutex g_placesLock;
+std::map<Hwnd, Place> g_places;
+std::uint64_t g_placeChanges = 0;
+
+void FollowPlaces(XEvent& ev) {
+  if (ev.type != ConfigureNotify && ev.type != DestroyNotify && ev.type != ReparentNotify) return;
+  if (ev.xany.window != ev.xconfigure.window && ev.type == ConfigureNotify) return;  // a child's report
+  std::lock_guard<std::mutex> hold(g_placesLock);
+  Hwnd w = static_cast<Hwnd>(ev.type == ConfigureNotify   ? ev.xconfigure.window
+                             : ev.type == DestroyNotify   ? ev.xdestroywindow.window
+                                                          : ev.xreparent.window);
+  auto it = g_places.find(w);
+  if (it == g_places.end()) return;
+  ++g_placeChanges;
+  if (ev.type != ConfigureNotify) {
+    g_places.erase(it);  // gone, or no longer a top-level window
+    return;
+  }
+  const XConfigureEvent& c = ev.xconfigure;
+  if (it->second.topLevel)
+    it->second.rect = {c.x + c.border_width, c.y + c.border_width, c.x + c.border_width + c.width,
+                c.y + c.border_width + c.height};
+}
+
+// The screen rectangle of another program's top-level window, false when
+// the server must be asked each time (not top-level, or gone).
+bool ForeignPlace(Hwnd hwnd, Rect& out) {
+  Display* dpy = x11::Dpy();
+  if (!dpy || !hwnd) return false;
+  static std::once_flag following;
+  std::call_once(following, [] { AddEventWatcher(FollowPlaces); });
+  x11::Pump();  // moves the server already reported are taken first
+  std::uint64_t changes = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_placesLock);
+    auto it = g_places.find(hwnd);
+    if (it != g_places.end()) {
+      out = it->second.rect;
+      return it->second.topLevel;
+    }
+    changes = g_placeChanges;
+  }
+  if (!x11::SelectMoreEvents(hwnd, StructureNotifyMask)) return false;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  bool read = false;
+  {
+    x11::ErrorTrap trap;
+    read = XQueryTree(dpy, hwnd, &root, &parent, &children, &count) &&
+           XGetGeometry(dpy, hwnd, &root, &x, &y, &w, &h, &border, &depth) && !trap.Failed();
+  }
+  if (children) XFree(children);
+  if (!read) return false;
+  Place place;
+  place.topLevel = parent == x11::Root();
+  place.rect = {x + static_cast<int>(border), y + static_cast<int>(border), x + static_cast<int>(border + w),
+                y + static_cast<int>(border + h)};
+  out = place.rect;
+  std::lock_guard<std::mutex> hold(g_placesLock);
+  if (changes == g_placeChanges) g_places[hwnd] = place;  // nothing moved while reading: keep it
+  return place.topLevel;
+}
+
 bool OriginOnScreen(Hwnd hwnd, Point& out) {
   detail::RecordPtr r = detail::FindRecord(hwnd);
   Point p;
@@ -99,6 +175,13 @@ bool OriginOnScreen(Hwnd hwnd, Point& out) {
     }
     hwnd = r->parent;
     r = detail::FindRecord(hwnd);
+  }
+  // One of ours inside another program's top-level window: from where that
+  // window is known to be.
+  Rect place;
+  if (r && ForeignPlace(r->parent, place)) {
+    out = {p.x + place.left + r->rect.left, p.y + place.top + r->rect.top};
+    return true;
   }
   // Through the server: another process's window, or one of ours inside it.
   x11::ErrorTrap trap;
@@ -283,6 +366,7 @@ bool DestroyWindow(Hwnd hwnd) {
     x11::ErrorTrap trap;  // the window may be gone already with a foreign parent
     if (Display* dpy = x11::Dpy()) {
       XDestroyWindow(dpy, hwnd);
+      if (r->parent == 0) x11::AnnounceFocus(0);  // the focus may have gone with it
       XFlush(dpy);
     }
   }
@@ -442,6 +526,7 @@ bool GetWindowRect(Hwnd hwnd, Rect& out) {
     out = {origin.x, origin.y, origin.x + r->rect.Width(), origin.y + r->rect.Height()};
     return true;
   }
+  if (ForeignPlace(hwnd, out)) return true;
   Display* dpy = x11::Dpy();
   if (!dpy || !hwnd) return false;
   x11::ErrorTrap trap;
@@ -622,7 +707,10 @@ Hwnd SetFocus(Hwnd hwnd) {
     {
       x11::ErrorTrap trap;
       if (Display* dpy = x11::Dpy()) {
-        if (IsWindowVisible(top->hwnd)) XSetInputFocus(dpy, top->hwnd, RevertToPointerRoot, CurrentTime);
+        if (IsWindowVisible(top->hwnd)) {
+          XSetInputFocus(dpy, top->hwnd, RevertToPointerRoot, CurrentTime);
+          x11::AnnounceFocus(top->hwnd);
+        }
         XFlush(dpy);
       }
     }
@@ -642,9 +730,87 @@ Hwnd GetActiveWindow() {
   return r ? r->hwnd : 0;
 }
 
+namespace {
+
+// What a search needs of other programs' top-level windows, their class and
+// title, kept until the server reports a change of the property: a search
+// would otherwise ask the server for each window's every time. Each window
+// is watched before it is first read, so no change goes unseen.
+struct ForeignWindow {
+  bool classKnown = false;
+  bool titleKnown = false;
+  std::u16string className;
+  std::u16string title;
+};
+std::mutex g_foreignLock;
+std::map<Hwnd, ForeignWindow> g_foreign;
+std::uint64_t g_foreignChanges = 0;  // reports of a change so far
+std::atomic<Atom> g_netNameAtom{0};
+
+// A window's end drops what was kept of it before the server can give its
+// id to a new window of another program.
+void ForgetChangedProperty(XEvent& ev) {
+  if (ev.type != PropertyNotify && ev.type != DestroyNotify) return;
+  std::lock_guard<std::mutex> hold(g_foreignLock);
+  auto it = g_foreign.find(static_cast<Hwnd>(ev.type == DestroyNotify ? ev.xdestroywindow.window : ev.xproperty.window));
+  if (it == g_foreign.end()) return;
+  ++g_foreignChanges;
+  if (ev.type == DestroyNotify) {
+    g_foreign.erase(it);
+    return;
+  }
+  if (ev.xproperty.atom == XA_WM_CLASS) it->second.classKnown = false;
+  if (ev.xproperty.atom == XA_WM_NAME || ev.xproperty.atom == g_netNameAtom.load()) it->second.titleKnown = false;
+}
+
+// The class (or, with `title`, the title) of a top-level window, from what
+// is kept when it is still good.
+std::u16string KnownText(Hwnd w, bool title) {
+  if (detail::FindRecord(w)) return title ? GetWindowText(w) : GetClassName(w);
+  std::uint64_t changes = 0;
+  bool watched = false;
+  {
+    std::lock_guard<std::mutex> hold(g_foreignLock);
+    auto it = g_foreign.find(w);
+    if (it != g_foreign.end()) {
+      if (!title && it->second.classKnown) return it->second.className;
+      if (title && it->second.titleKnown) return it->second.title;
+      watched = true;
+    }
+    changes = g_foreignChanges;
+  }
+  if (!watched && !x11::SelectMoreEvents(w, PropertyChangeMask | StructureNotifyMask)) return {};  // gone
+  std::u16string text = title ? GetWindowText(w) : GetClassName(w);
+  std::lock_guard<std::mutex> hold(g_foreignLock);
+  if (changes == g_foreignChanges) {  // nothing changed while reading: keep it
+    ForeignWindow& known = g_foreign[w];
+    (title ? known.titleKnown : known.classKnown) = true;
+    (title ? known.title : known.className) = text;
+  }
+  return text;
+}
+
+// Windows that left the screen leave the list, so a reused id is read anew.
+void ForgetWindowsExcept(std::vector<Hwnd>& present) {
+  std::sort(present.begin(), present.end());
+  std::lock_guard<std::mutex> hold(g_foreignLock);
+  std::erase_if(g_foreign, [&](const auto& entry) {
+    return !std::binary_search(present.begin(), present.end(), entry.first);
+  });
+}
+
+}  // namespace
+
 Hwnd FindWindow(std::u16string_view className, std::u16string_view title) {
   Display* dpy = x11::Dpy();
   if (!dpy) return 0;
+  static std::once_flag watching;
+  std::call_once(watching, [dpy] {
+    AddEventWatcher(ForgetChangedProperty);
+    x11::XLock lock;
+    g_netNameAtom = XInternAtom(dpy, "_NET_WM_NAME", False);
+  });
+  x11::Pump();  // changes the server already reported are taken first
   ::Window root, parent, *children = nullptr;
   unsigned count = 0;
   {
@@ -652,16 +818,18 @@ Hwnd FindWindow(std::u16string_view className, std::u16string_view title) {
     if (!XQueryTree(dpy, x11::Root(), &root, &parent, &children, &count)) return 0;
   }
   Hwnd found = 0;
+  std::vector<Hwnd> present(children, children + count);
   // Top of the stack first, as the phone's search goes.
   for (unsigned i = count; i-- > 0 && !found;) {
     Hwnd w = static_cast<Hwnd>(children[i]);
-    std::u16string cls = GetClassName(w);
+    std::u16string cls = KnownText(w, false);
     if (cls.empty()) continue;  // helper windows of other clients
     if (!className.empty() && !EqualsNoCase(cls, className)) continue;
-    if (!title.empty() && GetWindowText(w) != title) continue;
+    if (!title.empty() && KnownText(w, true) != title) continue;
     found = w;
   }
   if (children) XFree(children);
+  ForgetWindowsExcept(present);
   return found;
 }
 

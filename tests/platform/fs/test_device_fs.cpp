@@ -163,6 +163,62 @@ TEST_F(DeviceFsTest, FoldersAndFind) {
   EXPECT_FALSE(plat::RemoveDirectory(u"\\"));
 }
 
+// A resolved path keeps finding its file when the host changes under it: a
+// folder renamed to another letter case, a file that appears later, a new
+// root; a creating open takes the spelling of an existing case twin.
+TEST_F(DeviceFsTest, ResolvedPathFollowsTheHostFile) {
+  auto content = [](const plat::ResolvedPath& path) {
+    auto f = path.Open("rb");
+    if (!f) return std::string("<none>");
+    char buf[16] = {};
+    return std::string(buf, f->Read(buf, sizeof buf));
+  };
+  ::mkdir((root_ + "/data").c_str(), 0755);
+  HostWrite("data/LOG.BIN", "abc");
+  plat::ResolvedPath path(u"\\Data\\log.bin");
+  EXPECT_EQ(content(path), "abc");
+  EXPECT_EQ(path.Length(), 3);
+
+  ::rename((root_ + "/data").c_str(), (root_ + "/DATA").c_str());
+  EXPECT_EQ(content(path), "abc");
+  EXPECT_EQ(path.Length(), 3);
+
+  ::unlink((root_ + "/DATA/LOG.BIN").c_str());
+  EXPECT_EQ(content(path), "<none>");
+  EXPECT_EQ(path.Length(), -1);
+  HostWrite("DATA/Log.Bin", "later");
+  EXPECT_EQ(path.Length(), 5);
+  EXPECT_EQ(content(path), "later");
+
+  // Resolved while missing, then a twin appears: "wb" writes the twin.
+  plat::ResolvedPath fresh(u"\\data\\new.bin");
+  EXPECT_EQ(content(fresh), "<none>");
+  HostWrite("DATA/NEW.BIN", "old");
+  {
+    auto f = fresh.Open("wb");
+    ASSERT_TRUE(f);
+    f->Write("new", 3);
+  }
+  EXPECT_EQ(HostRead("DATA/NEW.BIN"), "new");
+  EXPECT_EQ(HostRead("DATA/new.bin"), "");
+
+  // A folder is no file; a path that leaves the root opens nothing.
+  EXPECT_EQ(plat::ResolvedPath(u"\\data").Length(), -1);
+  EXPECT_FALSE(plat::ResolvedPath(u"\\data").Open("rb"));
+  EXPECT_FALSE(plat::ResolvedPath(u"\\..\\x").Open("rb"));
+
+  // Another root: the same device path names that root's file.
+  char pattern[] = "/tmp/bytrove-fs2-XXXXXX";
+  std::string other = ::mkdtemp(pattern);
+  ::mkdir((other + "/data").c_str(), 0755);
+  std::ofstream(other + "/data/log.bin", std::ios::binary) << "second";
+  plat::SetDeviceRootForTest(other);
+  EXPECT_EQ(content(path), "second");
+  plat::SetDeviceRootForTest(root_);
+  EXPECT_EQ(content(path), "later");
+  std::system(("rm -rf '" + other + "'").c_str());
+}
+
 TEST(DeviceRoot, ComesFromTheEnvironment) {
   char pattern[] = "/tmp/bytrove-env-XXXXXX";
   std::string dir = ::mkdtemp(pattern);

@@ -257,6 +257,35 @@ TEST_F(NetSimTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
   EXPECT_EQ(s.FindInterface(4)->inBase, std::uint64_t{kProcesses * kSteps});
 }
 
+// The parsed state is kept between reads; every change another process
+// makes must still show in the next read, even one that leaves the file as
+// long as it was and is written within the same clock tick.
+TEST_F(NetSimTest, ReadsSeeEachChangeOfAnotherProcess) {
+  NetSimInterface row;
+  row.index = 4;
+  ASSERT_TRUE(NetSimAddInterface(row));
+  NetSimState before;
+  ASSERT_TRUE(NetSimRead(before));
+  for (std::uint64_t i = 0; i < 30; ++i) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(NetSimEdit([i](NetSimState& s) {
+                          s.FindInterface(4)->inBase = 100 + i;  // three digits each time
+                          --s.generation;  // the generation line keeps its length too
+                          return true;
+                        })
+                            ? 0
+                            : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    NetSimState s;
+    ASSERT_TRUE(NetSimRead(s));
+    ASSERT_NE(s.FindInterface(4), nullptr);
+    EXPECT_EQ(s.FindInterface(4)->inBase, 100 + i);
+  }
+}
+
 TEST(GuidText, ReadsEitherCaseAndRefusesOtherShapes) {
   Guid upper, lower;
   ASSERT_TRUE(ParseGuid(u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}", upper));

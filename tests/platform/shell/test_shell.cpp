@@ -270,6 +270,30 @@ TEST_F(DeviceShell, TrayIconTapPostsTheCallback) {
   EXPECT_FALSE(ShellNotifyIcon(NIM_ADD, stranger));
 }
 
+// An icon whose owner window goes without removing it leaves the bar as
+// soon as the server reports the window's end, not at the next minute.
+TEST_F(DeviceShell, TrayIconLeavesWithItsOwnerWindow) {
+  std::unique_ptr<Image> icon(Image::Create(16, 16));
+  Hwnd owner = CreateWindowEx(0, u"Listener", u"icon-owner", 0, 700, 0, 10, 10, 0, 0, nullptr, nullptr);
+  ASSERT_NE(owner, 0u);
+  NotifyIconData nid;
+  nid.hwnd = owner;
+  nid.id = 9;
+  nid.flags = NIF_ICON | NIF_TIP;
+  nid.icon = icon.get();
+  nid.tip = u"owner-goes";
+  ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
+  Hwnd bar = FindWindow(u"HHTaskBar", u"");
+  auto iconShown = [&] {
+    for (Hwnd c : GetChildWindows(bar))
+      if (GetClassName(c) == u"TrayIcon" && GetWindowText(c) == u"owner-goes") return true;
+    return false;
+  };
+  ASSERT_TRUE(wintest::PumpUntil(iconShown));
+  ASSERT_TRUE(DestroyWindow(owner));
+  EXPECT_TRUE(wintest::PumpUntil([&] { return !iconShown(); }, 10000));
+}
+
 TEST(ItemLibrary, ExportsExactlyTwoOrdinals) {
   std::string dll = BuildDir() + "/tests/platform/shell/today_test_item.dll";
   FILE* nm = popen(("nm -D --defined-only '" + dll + "'").c_str(), "r");

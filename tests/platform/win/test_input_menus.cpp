@@ -45,11 +45,22 @@ int Count(std::uint32_t message) {
 // Waits (from the helper thread) for a window of the class to show and take
 // the focus, itself or by a child: a menu takes it once it holds the
 // pointer, a message box gives it to its button when its loop starts.
+// Whether the X server has given the keyboard to `top`: the layer notes its
+// focus a moment before it asks the server, and keys sent in between would
+// reach the window that had it.
+bool XFocusIs(Hwnd top) {
+  x11::XLock lock;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x11::Dpy(), &focus, &revert);
+  return focus == static_cast<::Window>(top);
+}
+
 Hwnd WaitFor(std::u16string_view cls) {
   for (int i = 0; i < 500; ++i) {
     Hwnd h = FindWindow(cls, u"");
     Hwnd focus = GetFocus();
-    if (h && focus && (focus == h || GetParent(focus) == h)) return h;
+    if (h && focus && (focus == h || GetParent(focus) == h) && XFocusIs(h)) return h;
     usleep(10000);
   }
   return 0;

@@ -10,9 +10,13 @@
 
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Display.h"
 #include "tests/platform/win/DisplayTest.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 using namespace plat;
 
@@ -179,6 +183,51 @@ TEST(Processes, DeclaredAddressMessagesFromAnotherProcessAreDropped) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   DestroyWindow(self);
+}
+
+// What this process keeps of other programs' windows (class, title, place)
+// and of the screen's size follows every change those programs make, with
+// no request of ours: a second connection to the server stands for them.
+TEST(OtherPrograms, KeptWindowFactsFollowTheirChanges) {
+  REQUIRE_DISPLAY();
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  ::Window root = DefaultRootWindow(other);
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  ::Window w = XCreateWindow(other, root, 30, 40, 50, 60, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWOverrideRedirect, &attrs);
+  char cls[] = "KeptFactsProbe";
+  XClassHint hint{cls, cls};
+  XSetClassHint(other, w, &hint);
+  XStoreName(other, w, "first");
+  XSync(other, False);
+  const Hwnd hwnd = static_cast<Hwnd>(w);
+
+  EXPECT_EQ(FindWindow(u"KeptFactsProbe", u"first"), hwnd);
+  Rect r;
+  ASSERT_TRUE(GetWindowRect(hwnd, r));
+  EXPECT_EQ(r, (Rect{30, 40, 80, 100}));
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+
+  XStoreName(other, w, "second");
+  XMoveResizeWindow(other, w, 5, 6, 70, 20);
+  long size[2] = {width + 111, 777};
+  XChangeProperty(other, root, XInternAtom(other, "_BYTROVE_DEVICE_SCREEN", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(size), 2);
+  XSync(other, False);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return FindWindow(u"KeptFactsProbe", u"second") == hwnd; }));
+  EXPECT_EQ(FindWindow(u"KeptFactsProbe", u"first"), 0u);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return GetWindowRect(hwnd, r) && r == Rect{5, 6, 75, 26}; }));
+  EXPECT_TRUE(wintest::PumpUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == width + 111; }));
+
+  XDeleteProperty(other, root, XInternAtom(other, "_BYTROVE_DEVICE_SCREEN", False));
+  XDestroyWindow(other, w);
+  XSync(other, False);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == width; }));
+  EXPECT_TRUE(wintest::PumpUntil([&] { return FindWindow(u"KeptFactsProbe", u"") == 0; }));
+  EXPECT_FALSE(GetWindowRect(hwnd, r));
+  XCloseDisplay(other);
 }
 
 }  // namespace
