@@ -184,12 +184,34 @@ std::u16string CDetailDlg::ChooseExportFolder() {
   return dlg.Path();
 }
 
-void CDetailDlg::Export() {
-  if (rows_.empty()) {
-    // Nothing is written; the user learns why rather than seeing nothing.
-    plat::MessageBox(GetHwnd(), kNothingToExport, kProduct, plat::MB_OK | plat::MB_ICONINFORMATION);
-    return;
+// Nothing is written from an empty list; the user learns why rather than
+// seeing nothing. False then.
+bool CDetailDlg::AnythingToExport() {
+  if (!rows_.empty()) return true;
+  plat::MessageBox(GetHwnd(), kNothingToExport, kProduct, plat::MB_OK | plat::MB_ICONINFORMATION);
+  return false;
+}
+
+void CDetailDlg::TellExportOutcome(ReportExportResult outcome, const std::u16string& written) {
+  std::u16string text;
+  switch (outcome) {
+    case kExportCannotOpen:
+      text = plat::Format(u"无法打开文件！\n%s", written);
+      break;
+    case kExportWriteFailed:
+      // A full or failing store leaves a cut file: say so rather than
+      // claiming it was saved.
+      text = plat::Format(u"文件保存失败！\n%s", written);
+      break;
+    case kExportWritten:
+      text = plat::Format(u"文件保存成功！\n文件已保存到：%s", written);
+      break;
   }
+  plat::MessageBox(GetHwnd(), text, kProduct, plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+void CDetailDlg::Export() {
+  if (!AnythingToExport()) return;
   const std::u16string chosen = ChooseExportFolder();
   if (chosen.empty()) return;
   ReportExportHeader header;
@@ -198,48 +220,17 @@ void CDetailDlg::Export() {
   header.rangeStart = start_;
   header.rangeEnd = end_;
   std::u16string written;
-  switch (WriteReportExport(chosen, ReportExportText(header, rows_, totalText_), written)) {
-    case kExportCannotOpen:
-      plat::MessageBox(GetHwnd(), plat::Format(u"无法打开文件！\n%s", written), kProduct,
-                       plat::MB_OK | plat::MB_ICONINFORMATION);
-      break;
-    case kExportWriteFailed:
-      // A full or failing store leaves a cut file: say so rather than
-      // claiming it was saved.
-      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存失败！\n%s", written), kProduct,
-                       plat::MB_OK | plat::MB_ICONINFORMATION);
-      break;
-    case kExportWritten:
-      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存成功！\n文件已保存到：%s", written), kProduct,
-                       plat::MB_OK | plat::MB_ICONINFORMATION);
-      break;
-  }
+  TellExportOutcome(WriteReportExport(chosen, ReportExportText(header, rows_, totalText_), written), written);
 }
 
 void CDetailDlg::ExportCsv() {
-  if (rows_.empty()) {
-    plat::MessageBox(GetHwnd(), kNothingToExport, kProduct, plat::MB_OK | plat::MB_ICONINFORMATION);
-    return;
-  }
+  if (!AnythingToExport()) return;
   const std::u16string chosen = ChooseExportFolder();
   if (chosen.empty()) return;
   std::u16string written;
   const std::string text =
       ReportCsvText(ReadReportDialogRows(model_, {subjectKind_, subjectName_, mode_, start_, end_}), mode_);
-  switch (WriteReportCsv(chosen, text, written)) {
-    case kExportCannotOpen:
-      plat::MessageBox(GetHwnd(), plat::Format(u"无法打开文件！\n%s", written), kProduct,
-                       plat::MB_OK | plat::MB_ICONINFORMATION);
-      break;
-    case kExportWriteFailed:
-      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存失败！\n%s", written), kProduct,
-                       plat::MB_OK | plat::MB_ICONINFORMATION);
-      break;
-    case kExportWritten:
-      plat::MessageBox(GetHwnd(), plat::Format(u"文件保存成功！\n文件已保存到：%s", written), kProduct,
-                       plat::MB_OK | plat::MB_ICONINFORMATION);
-      break;
-  }
+  TellExportOutcome(WriteReportCsv(chosen, text, written), written);
 }
 
 std::vector<std::u16string> CDetailDlg::PlanNames() {

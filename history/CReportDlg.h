@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "history/CReportChart.h"
+#include "history/CReportExport.h"
 #include "history/CReportRows.h"
 #include "platform/controls/Dialog.h"
 #include "platform/win/Menu.h"
@@ -71,6 +72,8 @@ class CDetailDlg : public plat::Dialog {
   void ComputeRange();
   void ShowRows();
   void FitTotalLine();
+  bool AnythingToExport();
+  void TellExportOutcome(ReportExportResult outcome, const std::u16string& written);
   void ShowChart();
   std::vector<std::u16string> PlanNames();
   std::vector<std::u16string> ConnectionNames();
