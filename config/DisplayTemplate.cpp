@@ -39,11 +39,15 @@ Placeholder Split(std::u16string_view inner) {
   return p;
 }
 
-// The statistics table's names, read on first need.
+// The statistics table's names and the plans' names, each read on first need.
 class KnownNames {
  public:
   explicit KnownNames(CTemplateSource& source) : source_(source) {}
-  const std::vector<std::u16string>& Get() {
+  const std::vector<std::u16string>& Get(std::u16string_view kind) {
+    if (kind == kPlanKind) {
+      if (!plansRead_) plans_ = source_.PlanNames(), plansRead_ = true;
+      return plans_;
+    }
     if (!read_) {
       read_ = true;
       const int count = source_.ConnectionCount();
@@ -55,19 +59,21 @@ class KnownNames {
  private:
   CTemplateSource& source_;
   bool read_ = false;
+  bool plansRead_ = false;
   std::vector<std::u16string> names_;
+  std::vector<std::u16string> plans_;
 };
 
-// A connection's name may hold "_" itself ("My_Net"): after the kind, the
-// longest tracked name that the rest starts with, followed by "_" or the
-// end, is the name; the field and unit follow it. Names without "_" split
-// as before.
+// A connection's or plan's name may hold "_" itself ("My_Net"): after the
+// kind, the longest known name that the rest starts with, followed by "_"
+// or the end, is the name; the field and unit follow it. Names without "_"
+// split as before.
 Placeholder SplitKnown(std::u16string_view inner, KnownNames& known) {
   Placeholder p = Split(inner);
-  if (p.kind != kConnectionKind || p.field.empty()) return p;
+  if ((p.kind != kConnectionKind && p.kind != kPlanKind) || p.field.empty()) return p;
   const std::u16string_view rest = inner.substr(p.kind.size() + 1);
   std::size_t best = p.name.size();
-  for (const auto& n : known.Get()) {
+  for (const auto& n : known.Get(p.kind)) {
     if (n.size() <= best || n.size() > rest.size() || (n.size() < rest.size() && rest[n.size()] != u'_')) continue;
     if (plat::EqualsNoCase(rest.substr(0, n.size()), n)) best = n.size();
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "history/HistoryRecord.h"
 #include "tariff/PlanUsage.h"
@@ -46,6 +47,8 @@ class CTemplateSource {
   // The plan of that name (letter case ignored, the last match) evaluated
   // for the period holding `now`; false when no plan has the name.
   virtual bool ReadPlan(std::u16string_view name, std::int64_t now, TariffPlan& plan, PlanUsage& usage) = 0;
+  // The plans' names, so that a plan's name may hold "_"; none by default.
+  virtual std::vector<std::u16string> PlanNames() { return {}; }
 };
 
 // Expands a template against a source as of the moment `now`.

@@ -79,6 +79,14 @@ class CModelTemplateSource : public CTemplateSource {
     return true;
   }
 
+  std::vector<std::u16string> PlanNames() override {
+    std::vector<std::u16string> names;
+    ModelHold hold(model_);
+    if (const PlanStore* plans = model_.Plans())
+      for (int i = 0; i < plans->Count(); ++i) names.emplace_back(PlanText(plans->GetByIndex(i).name));
+    return names;
+  }
+
   bool ReadPlan(std::u16string_view name, std::int64_t now, TariffPlan& plan, PlanUsage& usage) override {
     usage.referenceTime = now;
     return EvaluatePlanByName(model_, name, usage, &plan) != 0;

@@ -855,6 +855,8 @@ LResult DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lP
       const char16_t* text = reinterpret_cast<const char16_t*>(lParam);
       r->text = text ? std::u16string(text) : std::u16string();
       SetNameProperties(hwnd, r->text);
+      // A shown top-level window's new caption is the title bar's to show.
+      if (r->parent == 0 && r->visible) x11::AnnounceFocus(hwnd);
       return 1;
     }
     case WM_GETTEXTLENGTH:

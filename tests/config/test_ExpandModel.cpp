@@ -123,6 +123,18 @@ TEST_F(ExpandModelTest, NamesWithUnderscoresExpandInTheDefaultTodayItem) {
             "1048576B|My|");
   model.EndSession(u"My_Net");
   EXPECT_EQ(plat::WideToUtf8(Expand(u"<上次连接_名称> <上次连接_上次连接流量_B>", model)), "My_Net 1048576B");
+
+  // A plan's name may hold "_" too: the plan page's figures name it so.
+  TariffPlan plan;
+  SetPlanText(plan.name, u"My_Net 50%");
+  SetPlanText(plan.Connection[0], u"My_Net");
+  plan.FreeFlow = 10;
+  plan.FreeFlowR = kUnitMB;
+  plan.FreeMoneyR = kUnitYuan;
+  plan.CountDay = 1;
+  ASSERT_EQ(model.Plans()->Add(plan), 1);
+  EXPECT_EQ(plat::WideToUtf8(Expand(u"<资费_My_Net 50%_名称>|<资费_my_net 50%_包月流量>|<资费_My_当月流量>", model)),
+            "My_Net 50%|10MB|");
 }
 
 // A month of 20 GiB in sessions of 5 GiB (each one past 4 GiB, the
