@@ -237,22 +237,7 @@ void CConnStat::EndSession(std::uint32_t flowUnit, std::uint32_t timeUnit) {
   // session an earlier run began, whose stored start is the better figure.
   if (!keepStart_) part.start = plat::Now() - static_cast<std::int64_t>(part.online);
   if (!IsContinuationRecord(part)) current.start = part.start;
-  // The whole session is rounded once; its last record takes the rounding.
-  HistoryRecord whole = current;
-  Round(whole, flowUnit, timeUnit);
-  part.online += whole.online - current.online;
-  part.received += whole.received - current.received;
-  HistoryRecord extra;
-  if (part.received > kHistoryCountMax) {
-    // Rounding took the last record past what it can hold: the excess goes
-    // on in one more continuation.
-    extra.start = part.start + 1;
-    extra.received = part.received - kHistoryCountMax;
-    extra.reserved = kHistoryContinued;
-    part.received = kHistoryCountMax;
-  }
-  CommitRecord(part);
-  if (extra.start) CommitRecord(extra);
+  CommitLastPart(part, current, flowUnit, timeUnit);
   current = HistoryRecord();
   committedPart = HistoryRecord();
   partStart = 0;
@@ -298,13 +283,20 @@ void CConnStat::SettleResumed() {
 
 void CConnStat::CommitResumed() {
   resumed_ = false;
-  HistoryRecord whole = resumedWhole_;
-  Round(whole, resumeFlowUnit_, resumeTimeUnit_);
-  HistoryRecord part = resumedSlot_;
-  part.online += whole.online - resumedWhole_.online;
-  part.received += whole.received - resumedWhole_.received;
+  CommitLastPart(resumedSlot_, resumedWhole_, resumeFlowUnit_, resumeTimeUnit_);
+}
+
+void CConnStat::CommitLastPart(HistoryRecord part, const HistoryRecord& session, std::uint32_t flowUnit,
+                               std::uint32_t timeUnit) {
+  // The whole session is rounded once; its last record takes the rounding.
+  HistoryRecord whole = session;
+  Round(whole, flowUnit, timeUnit);
+  part.online += whole.online - session.online;
+  part.received += whole.received - session.received;
   HistoryRecord extra;
   if (part.received > kHistoryCountMax) {
+    // Rounding took the last record past what it can hold: the excess goes
+    // on in one more continuation.
     extra.start = part.start + 1;
     extra.received = part.received - kHistoryCountMax;
     extra.reserved = kHistoryContinued;

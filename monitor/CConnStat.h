@@ -102,6 +102,10 @@ class CConnStat {
   void Notify(HistoryNotice notice);
   // Commits the resumed slot with the rounding of a closed session.
   void CommitResumed();
+  // Commits a session's last record `part`, taking the rounding of the whole
+  // `session`; what the record cannot hold goes on in one more continuation.
+  void CommitLastPart(HistoryRecord part, const HistoryRecord& session, std::uint32_t flowUnit,
+                      std::uint32_t timeUnit);
 
   bool resumed_ = false;
   HistoryRecord resumedWhole_;      // the whole session an earlier run left
