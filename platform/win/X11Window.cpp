@@ -59,17 +59,31 @@ void SetIdProperty(Hwnd hwnd, int id) {
   x11::SetCardinalProperty(hwnd, "_BYTROVE_CONTROL_ID", &v, 1);
 }
 
+// The thread's other top-level windows that stay above the rest (message
+// boxes, menus, drop-down lists), when `raised` is an ordinary top-level
+// window: raised above it, a question the user must answer stays in sight.
+std::vector<Hwnd> TopmostAbove(const detail::RecordPtr& raised) {
+  std::vector<Hwnd> above;
+  if (raised->parent != 0 || (raised->exStyle & WS_EX_TOPMOST)) return above;
+  for (const detail::RecordPtr& t : detail::RecordsOfThread(raised->threadId))
+    if (t->parent == 0 && (t->exStyle & WS_EX_TOPMOST) && t->visible && t->hwnd != raised->hwnd) above.push_back(t->hwnd);
+  return above;
+}
+
 // Maps or unmaps the X window to match the record: a window is on screen
 // while it is visible and has a size (X has no empty windows).
 void SyncMapped(const detail::RecordPtr& r) {
+  const std::vector<Hwnd> above = TopmostAbove(r);
   x11::XLock lock;
   Display* dpy = x11::Dpy();
   if (!dpy) return;
   if (r->visible && !r->rect.IsEmpty()) {
-    if (r->parent == 0)
+    if (r->parent == 0) {
       XMapRaised(dpy, r->hwnd);
-    else
+      for (Hwnd h : above) XRaiseWindow(dpy, h);
+    } else {
       XMapWindow(dpy, r->hwnd);
+    }
   } else {
     XUnmapWindow(dpy, r->hwnd);
     if (r->parent == 0) x11::AnnounceFocus(0);  // the focus may have gone with it
@@ -464,11 +478,16 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int width, int heig
   if (height < 0) height = 0;
   r->rect = {x, y, x + width, y + height};
   {
+    const bool raise = !(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST);
+    const std::vector<Hwnd> above = raise ? TopmostAbove(r) : std::vector<Hwnd>();
     x11::XLock lock;
     Display* dpy = x11::Dpy();
     if (!dpy) return false;
     XMoveResizeWindow(dpy, hwnd, x, y, width > 0 ? width : 1, height > 0 ? height : 1);
-    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST)) XRaiseWindow(dpy, hwnd);
+    if (raise) {
+      XRaiseWindow(dpy, hwnd);
+      for (Hwnd h : above) XRaiseWindow(dpy, h);
+    }
     XFlush(dpy);
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);

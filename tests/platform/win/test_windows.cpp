@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
+#include "platform/win/Automation.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -67,6 +69,33 @@ TEST_F(Windows, CarriesItsNamesAndIsFoundByTitleAndClass) {
   EXPECT_EQ(FindWindow(u"", u"流量 window"), hwnd_);
   // The X properties, as X tools read them.
   EXPECT_EQ(x11::GetUtf8Property(hwnd_, "_NET_WM_NAME"), "流量 window");
+}
+
+// A window that stays above the rest (a message box) stays above an
+// ordinary window shown or brought forward after it: the question the user
+// must answer is never covered.
+TEST_F(Windows, AWindowShownLaterStaysBelowATopmostOne) {
+  Hwnd box = CreateWindowEx(WS_EX_TOPMOST, u"RecordingClass", u"box", WS_POPUP | WS_VISIBLE, 20, 20, 40, 30, 0, 0,
+                            nullptr, nullptr);
+  ASSERT_NE(box, 0u);
+  Hwnd sheet = CreateWindowEx(0, u"RecordingClass", u"sheet", 0, 0, 0, 100, 100, 0, 0, nullptr, nullptr);
+  ASSERT_NE(sheet, 0u);
+  auto order = [] {
+    std::vector<Hwnd> ours;
+    for (Hwnd h : GetChildWindows(static_cast<Hwnd>(x11::Root()))) ours.push_back(h);
+    return ours;  // bottom to top
+  };
+  auto above = [&](Hwnd upper, Hwnd lower) {
+    const std::vector<Hwnd> o = order();
+    auto u = std::find(o.begin(), o.end(), upper), l = std::find(o.begin(), o.end(), lower);
+    return u != o.end() && l != o.end() && u > l;
+  };
+  ShowWindow(sheet, SW_SHOW);
+  EXPECT_TRUE(above(box, sheet)) << "shown";
+  BringWindowToTop(sheet);
+  EXPECT_TRUE(above(box, sheet)) << "brought forward";
+  DestroyWindow(sheet);
+  DestroyWindow(box);
 }
 
 TEST_F(Windows, ChildrenHaveIdsRectsAndDieFirst) {
