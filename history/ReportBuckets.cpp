@@ -34,8 +34,6 @@ bool BucketOf(BucketKind kind, std::int64_t t, int settlementDay, std::int64_t& 
   return false;
 }
 
-namespace {
-
 void AddSession(ReportBucket& b, const ReportSession& s) {
   b.received += s.received;
   b.sent += s.sent;
@@ -50,8 +48,6 @@ void AddSession(ReportBucket& b, const ReportSession& s) {
     b.slot = -1;
   b.open = b.open || s.open;
 }
-
-}  // namespace
 
 void ReportBucketer::Add(const ReportSession& s) {
   if (kind_ == BucketKind::kSession) {

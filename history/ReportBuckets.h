@@ -26,6 +26,10 @@ struct ReportBucket {
   std::uint64_t Flow() const { return received + sent; }
 };
 
+// Adds a session's figures to a bucket; the bucket's slot stays the
+// sessions' one while they share it, else -1.
+void AddSession(ReportBucket& b, const ReportSession& s);
+
 // The bucket holding t: [start, end). False when the calendar cannot hold t.
 bool BucketOf(BucketKind kind, std::int64_t t, int settlementDay, std::int64_t& start, std::int64_t& end);
 

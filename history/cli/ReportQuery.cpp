@@ -88,13 +88,7 @@ std::vector<PlanConnectionUsage> UsageBySlot(const std::vector<ReportSession>& s
   std::vector<PlanConnectionUsage> usage(std::max<std::size_t>(slots, 1));
   for (const ReportSession& s : sessions) {
     if (s.slot < 0 || static_cast<std::size_t>(s.slot) >= usage.size()) continue;
-    ReportBucket& b = s.open ? usage[s.slot].open : usage[s.slot].closed;
-    b.received += s.received;
-    b.sent += s.sent;
-    b.flowAdjust += s.flowAdjust;
-    b.online += s.online;
-    b.timeAdjust += s.timeAdjust;
-    b.sessions += 1;
+    AddSession(s.open ? usage[s.slot].open : usage[s.slot].closed, s);
   }
   return usage;
 }
