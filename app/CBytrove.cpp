@@ -71,9 +71,12 @@ bool CBytrove::OnCreate(const plat::CreateStruct&) {
     }
     plat::PostMessage(frameWindow, frame::kMsgHistoryNotice, 0, 0);
   });
+  // No sheet shows figures yet; its showing asks for every pass.
+  model_->SetFiguresShown(false);
   monitor_ = std::make_unique<CTrafficMonitor>(model_.get(), &PostToFrame);
   todayLink_ = std::make_unique<CFrameTodayLink>(options_.programDir, model_.get());
   alarms_ = std::make_unique<CAlarmWatch>(*model_);
+  StartAlarmTimer();
 
   SettingsRecord settings;
   model_->GetSettings(settings);

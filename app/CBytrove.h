@@ -119,8 +119,10 @@ class CBytrove : public plat::WindowObject {
   void OpenBookmark(int index);
   void PlaceTitleIcon(int position);
   // Warnings due since the last look go out as bubbles, at most one look
-  // every few seconds; a tapped bubble opens the page of what it is about.
-  void CheckAlarms(std::int64_t now);
+  // every few seconds (`paced`: the alarm timer looks, keeping that pace
+  // itself); a tapped bubble opens the page of what it is about.
+  void StartAlarmTimer();
+  void CheckAlarms(std::int64_t now, bool paced = false);
   void OnAlarmTapped(std::uint32_t id);
   // Tells the user of history files that stopped taking writes (once per
   // failure streak) and of sessions set aside; the monitor thread queues
@@ -128,6 +130,9 @@ class CBytrove : public plat::WindowObject {
   void ShowHistoryNotices();
 
   static constexpr std::uintptr_t kSettleTimer = 1;
+  // The alarms are looked at every few seconds whether or not the sheet
+  // shows figures; the look shares a wake with other work when it can.
+  static constexpr std::uintptr_t kAlarmTimer = 2;
 
   Options options_;
   std::mutex noticesLock_;

@@ -244,6 +244,10 @@ void CBytrove::StartSettling() {
 }
 
 void CBytrove::OnTimer(std::uintptr_t id) {
+  if (id == kAlarmTimer) {
+    CheckAlarms(plat::Now(), true);
+    return;
+  }
   if (id != kSettleTimer) return;
   plat::KillTimer(GetHwnd(), kSettleTimer);
   RefreshMainSheet();

@@ -209,6 +209,10 @@ plat::LResult CMainWindowSheet::HandleMessage(std::uint32_t message, plat::WPara
     case frame::kMsgTodaySync:
     case frame::kMsgRequest:
       return frame_ ? plat::SendMessage(frame_, message, wParam, lParam) : 0;
+    case plat::WM_SHOWWINDOW:
+      // The monitor reports moving figures only while they are seen.
+      if (model_) model_->SetFiguresShown(wParam != 0);
+      return PropertySheet::HandleMessage(message, wParam, lParam);
     case kMsgReleasePages:
       ReleaseRetired();
       return 0;

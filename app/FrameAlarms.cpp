@@ -7,21 +7,31 @@
 #include "app/FrameIds.h"
 #include "monitor/CDataCenter.h"
 #include "platform/shell/Notification.h"
+#include "platform/win/Message.h"
 #include "tariff/CAlarmWatch.h"
 #include "tariff/PlanStore.h"
 
 namespace {
 
-// The monitor reports a change every second while traffic flows; the
-// alarms need no such haste.
+// The monitor reports a change every second while the sheet shows its
+// figures; the alarms need no such haste.
 constexpr std::int64_t kAlarmCheckSeconds = 5;
+// A look may wait this long for a wake of the program's own (the Today
+// exchange comes every two seconds) rather than waking it for itself.
+constexpr std::uint32_t kAlarmLookTolerance = 2000;  // ms
 constexpr std::uint32_t kBubbleSeconds = 15;
 constexpr std::size_t kBubblesKept = 32;
 
 }  // namespace
 
-void CBytrove::CheckAlarms(std::int64_t now) {
-  if (!alarms_ || (now >= lastAlarmCheck_ && now - lastAlarmCheck_ < kAlarmCheckSeconds)) return;
+void CBytrove::StartAlarmTimer() {
+  if (GetHwnd())
+    plat::SetCoalescableTimer(GetHwnd(), kAlarmTimer, static_cast<std::uint32_t>(kAlarmCheckSeconds) * 1000,
+                              kAlarmLookTolerance);
+}
+
+void CBytrove::CheckAlarms(std::int64_t now, bool paced) {
+  if (!alarms_ || (!paced && now >= lastAlarmCheck_ && now - lastAlarmCheck_ < kAlarmCheckSeconds)) return;
   // A warning taken is a warning remembered: while no shell shows bubbles
   // (not started yet, restarting) none is taken.
   if (!plat::SHNotificationAvailable()) return;

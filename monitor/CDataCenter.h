@@ -16,6 +16,7 @@
 // return null. Callers use them with the lock held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -41,6 +42,11 @@ class CDataCenter : public CSettings {
   void Lock() { lock_->Enter(); }
   void Unlock() { lock_->Leave(); }
   std::uint32_t OwnerWindow() const { return owner_; }
+  // Whether the owner shows figures: only then does a pass whose figures
+  // alone moved tell it so. Sessions that open or close are told either way.
+  // On until the owner says otherwise.
+  void SetFiguresShown(bool shown) { figuresShown_.store(shown, std::memory_order_relaxed); }
+  bool FiguresShown() const { return figuresShown_.load(std::memory_order_relaxed); }
 
   // The statistics table. Names compare ignoring letter case; a null name or
   // one not in the table gives 0 (or does nothing).
@@ -112,6 +118,7 @@ class CDataCenter : public CSettings {
   std::u16string HistoryDir() const;
 
   std::uint32_t owner_;
+  std::atomic<bool> figuresShown_{true};
   std::optional<plat::CriticalSection> lock_;  // set up last, gone first
   CVelFavourite* favourites_ = nullptr;    // owned
   CVelFavourite* myFavourites_ = nullptr;  // owned

@@ -152,7 +152,10 @@ void CTrafficMonitor::Poll() {
     }
   }
   if (started > 0) OnSessionsStarted();
-  if (changed && post_ && dataCenter_->OwnerWindow()) post_(dataCenter_->OwnerWindow(), kMonitorChangedMessage);
+  // Figures that moved wake the owner only while it shows them; a session
+  // that opened or closed always does.
+  if (changed && (started + ended > 0 || dataCenter_->FiguresShown()) && post_ && dataCenter_->OwnerWindow())
+    post_(dataCenter_->OwnerWindow(), kMonitorChangedMessage);
 }
 
 void CTrafficMonitor::Sample(const char16_t* name) {

@@ -39,7 +39,7 @@ int CNotify::Create(plat::Instance module, plat::Hwnd target, int position) {
   SetPosition(position_);
   plat::ShowWindow(GetHwnd(), plat::SW_SHOW);
   plat::UpdateWindow(GetHwnd());
-  plat::SetTimer(GetHwnd(), kRefreshTimer, kRefreshPeriod);
+  plat::SetCoalescableTimer(GetHwnd(), kRefreshTimer, kRefreshPeriod, kRefreshTolerance);
   return 1;
 }
 

@@ -18,6 +18,9 @@ class CNotify : public plat::WindowObject {
   static constexpr int kShowCommand = 8246;
   static constexpr std::uintptr_t kRefreshTimer = 1;
   static constexpr std::uint32_t kRefreshPeriod = 5000;  // ms
+  // The repaint shares a wake with other work (the Today exchange every
+  // two seconds) rather than waking the program for itself.
+  static constexpr std::uint32_t kRefreshTolerance = 2000;  // ms
 
   CNotify() = default;
   ~CNotify() override;

@@ -155,8 +155,30 @@ void Painter::LineTo(int x, int y) {
   pos_ = {x, y};
 }
 
+namespace {
+
+// One pango context per thread, kept: making one for every painter (every
+// paint) costs more than laying out the text it draws.
+PangoContext* ThreadContext() {
+  struct Holder {
+    PangoContext* context = nullptr;
+    ~Holder() {
+      if (context) g_object_unref(context);
+    }
+  };
+  thread_local Holder held;
+  if (!held.context) held.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  return held.context;
+}
+
+}  // namespace
+
 PangoLayout* Painter::Layout(std::u16string_view text, std::uint32_t format, int width) {
-  if (!layout_) layout_ = pango_cairo_create_layout(cr_);
+  PangoContext* context = ThreadContext();
+  // The context follows this painter's target (its font options and
+  // transformation); unchanged, nothing is laid out again.
+  pango_cairo_update_context(cr_, context);
+  if (!layout_) layout_ = pango_layout_new(context);
   PangoFontDescription* desc = pango_font_description_new();
   std::string face = WideToUtf8(font_.face);
   pango_font_description_set_family(desc, face.c_str());

@@ -47,6 +47,10 @@ std::uint32_t RegisterWindowMessage(std::u16string_view name);
 // Timers: WM_TIMER with wParam = id for a window (replacing a timer of the
 // same id), at most one per period and never piling up.
 std::uintptr_t SetTimer(Hwnd hwnd, std::uintptr_t id, std::uint32_t milliseconds);
+// A timer that may come up to `tolerance` ms late so that it shares a wake
+// with other work of the thread instead of waking it alone; its pace stays
+// one period on average. For work that no one waits for to the second.
+std::uintptr_t SetCoalescableTimer(Hwnd hwnd, std::uintptr_t id, std::uint32_t milliseconds, std::uint32_t tolerance);
 bool KillTimer(Hwnd hwnd, std::uintptr_t id);
 
 // Runs the message loop until WM_QUIT; returns its exit code.

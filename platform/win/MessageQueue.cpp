@@ -198,11 +198,15 @@ bool TakeTimer(ThreadQueue& q, Msg& msg, Hwnd filter, bool remove, int* nextMs) 
     if (filter && t.hwnd != filter) continue;
     if (t.due <= now) {
       msg = Msg{t.hwnd, WM_TIMER, t.id, 0, static_cast<std::uint32_t>(now), {}};
-      // A late loop gets one WM_TIMER, not a burst of them.
-      if (remove) t.due = now + t.period;
+      if (remove) {
+        // A coalescable timer that waited for a wake keeps its pace; a late
+        // loop gets one WM_TIMER, not a burst of them.
+        t.due = t.tolerance ? t.due + t.period : now + t.period;
+        if (t.due <= now) t.due = now + t.period;
+      }
       return true;
     }
-    next = std::min(next, t.due);
+    next = std::min(next, t.due + t.tolerance);
   }
   if (nextMs) *nextMs = next == UINT64_MAX ? -1 : static_cast<int>(next - now);
   return false;
@@ -290,7 +294,6 @@ bool PostMessage(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam)
   }
   Display* dpy = x11::Dpy();
   if (!dpy) return false;
-  x11::ErrorTrap trap;
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = hwnd;
@@ -299,8 +302,23 @@ bool PostMessage(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam)
   ev.xclient.data.l[0] = static_cast<long>(message);
   ev.xclient.data.l[1] = static_cast<long>(static_cast<std::uint32_t>(wParam));
   ev.xclient.data.l[2] = static_cast<long>(static_cast<std::uint32_t>(lParam));
-  if (!XSendEvent(dpy, hwnd, False, NoEventMask, &ev)) return false;
-  return !trap.Failed();  // the sync flushes the post and reveals a stale target
+  // A window whose end the server would have reported takes the post
+  // without a round trip; a post that loses the race with its end is lost
+  // as it would be a moment later.
+  x11::Pump();  // an end the server already reported is taken first
+  if (x11::PostTargetKnownAlive(hwnd)) {
+    x11::XLock lock;
+    if (!XSendEvent(dpy, hwnd, False, NoEventMask, &ev)) return false;
+    XFlush(dpy);
+    return true;
+  }
+  {
+    x11::ErrorTrap trap;
+    if (!XSendEvent(dpy, hwnd, False, NoEventMask, &ev)) return false;
+    if (trap.Failed()) return false;  // the sync flushes the post and reveals a stale target
+  }
+  x11::WatchPostTarget(hwnd);
+  return true;
 }
 
 LResult SendMessage(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
@@ -369,6 +387,10 @@ std::uint32_t RegisterWindowMessage(std::u16string_view name) {
 }
 
 std::uintptr_t SetTimer(Hwnd hwnd, std::uintptr_t id, std::uint32_t milliseconds) {
+  return SetCoalescableTimer(hwnd, id, milliseconds, 0);
+}
+
+std::uintptr_t SetCoalescableTimer(Hwnd hwnd, std::uintptr_t id, std::uint32_t milliseconds, std::uint32_t tolerance) {
   std::shared_ptr<ThreadQueue> q;
   if (hwnd) {
     RecordPtr r = FindRecord(hwnd);
@@ -388,7 +410,7 @@ std::uintptr_t SetTimer(Hwnd hwnd, std::uintptr_t id, std::uint32_t milliseconds
     }
     auto it = std::find_if(q->timers.begin(), q->timers.end(),
                            [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    Timer t{hwnd, id, milliseconds, MonotonicMs() + milliseconds};
+    Timer t{hwnd, id, milliseconds, MonotonicMs() + milliseconds, tolerance};
     if (it != q->timers.end())
       *it = t;
     else

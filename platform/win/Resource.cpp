@@ -1,6 +1,7 @@
 #include "platform/win/Resource.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -16,6 +17,9 @@ using Key = std::tuple<Instance, ResourceKind, std::uint32_t>;
 struct Store {
   std::mutex lock;
   std::map<Key, const ResourceEntry*> entries;
+  // Pictures decoded once (at the size asked): a title-bar icon is drawn
+  // every few seconds, and a PNG decode costs far more than a copy.
+  std::map<std::tuple<const ResourceEntry*, int, int>, std::unique_ptr<Image>> decoded;
 };
 Store& TheStore() {
   static Store* store = new Store();  // never destroyed: modules unregister late
@@ -40,6 +44,9 @@ void UnregisterResources(std::span<const ResourceEntry> entries) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> hold(s.lock);
   for (const ResourceEntry& e : entries) s.entries.erase({module, e.kind, e.id});
+  const ResourceEntry* first = entries.data();
+  const ResourceEntry* last = first + entries.size();
+  std::erase_if(s.decoded, [&](const auto& d) { return std::get<0>(d.first) >= first && std::get<0>(d.first) < last; });
 }
 
 const ResourceEntry* FindResource(Instance module, ResourceKind kind, std::uint32_t id) {
@@ -50,14 +57,27 @@ const ResourceEntry* FindResource(Instance module, ResourceKind kind, std::uint3
   return it == s.entries.end() ? nullptr : it->second;
 }
 
-Image* LoadIcon(Instance module, std::uint32_t id, int cx, int cy) {
-  const ResourceEntry* e = FindResource(module, ResourceKind::Png, id);
-  if (!e) return nullptr;
+namespace {
+
+Image* Decode(const ResourceEntry* e, int cx, int cy) {
   Image* image = Image::FromPng(e->data, e->size);
   if (!image || cx <= 0 || cy <= 0 || (image->Width() == cx && image->Height() == cy)) return image;
   Image* scaled = image->Scaled(cx, cy);
   delete image;
   return scaled;
+}
+
+}  // namespace
+
+Image* LoadIcon(Instance module, std::uint32_t id, int cx, int cy) {
+  const ResourceEntry* e = FindResource(module, ResourceKind::Png, id);
+  if (!e) return nullptr;
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> hold(s.lock);
+  std::unique_ptr<Image>& kept = s.decoded[{e, cx, cy}];
+  if (!kept) kept.reset(Decode(e, cx, cy));
+  // The caller owns (and may draw on) a copy of its own.
+  return kept ? kept->Scaled(kept->Width(), kept->Height()) : nullptr;
 }
 
 void DestroyIcon(Image* icon) { delete icon; }

@@ -72,6 +72,7 @@ struct Timer {
   std::uintptr_t id = 0;
   std::uint32_t period = 0;
   std::uint64_t due = 0;  // monotonic ms
+  std::uint32_t tolerance = 0;  // ms it may wait past `due` for another wake
 };
 
 struct ThreadQueue {

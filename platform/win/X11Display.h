@@ -53,6 +53,9 @@ Atom MessageAtom();
 // UTF-8 text property (WM_NAME-like) of any window; empty when missing.
 std::string GetUtf8Property(::Window w, const char* atomName);
 bool GetCardinalProperty(::Window w, const char* atomName, long* values, int count);
+// The same, read from the server once and kept until it reports a change of
+// the property (or the window's end): for values read often, changed seldom.
+bool GetKeptCardinalProperty(::Window w, const char* atomName, long* values, int count);
 void SetCardinalProperty(::Window w, const char* atomName, const long* values, int count);
 // Tells the device shell that the keyboard focus may have moved between
 // top-level windows (`top` took it; 0 when a top-level window that may have
@@ -80,6 +83,17 @@ void SetExtraEventRouter(x11::EventRouter router);
 // for the life of the process; at most a handful. Internal to the layer.
 void AddEventWatcher(x11::EventRouter watcher);
 }
+
+namespace plat::x11 {
+
+// Another program's window that messages were posted to and that the
+// server has not reported gone: a post to it need not wait for the server
+// to say whether it arrived.
+bool PostTargetKnownAlive(::Window w);
+// Asks the server to report the window's end; false when it is gone.
+bool WatchPostTarget(::Window w);
+
+}  // namespace plat::x11
 
 namespace plat::x11 {
 

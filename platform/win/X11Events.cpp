@@ -23,7 +23,7 @@ namespace {
 
 std::atomic<Hwnd> g_capture{0};
 std::atomic<x11::EventRouter> g_extraRouter{nullptr};
-constexpr int kMaxWatchers = 8;
+constexpr int kMaxWatchers = 16;
 std::atomic<x11::EventRouter> g_watchers[kMaxWatchers];
 std::atomic<int> g_watcherCount{0};
 

@@ -181,6 +181,29 @@ TEST_F(MonitorTest, DroppingOutOfTheListEndsTheSessionQuietly) {
 
 }
 
+// With no figures on screen, moving counters wake no one; a session that
+// opens or closes still does, and the figures are kept all the same.
+TEST_F(MonitorTest, HiddenFiguresAskForNoRedrawButSessionChangesDo) {
+  ASSERT_TRUE(NetSimAddConnection(u"A"));
+  Start();
+  dc_->SetFiguresShown(false);
+  EXPECT_EQ(Poll(), 0);  // nothing connected, nothing changed
+
+  ASSERT_TRUE(NetSimConnect(u"A", Ip("10.0.0.3"), 3));
+  EXPECT_EQ(Poll(), 1);  // opened
+  ASSERT_TRUE(NetSimSetCounters(3, 5000, 600));
+  EXPECT_EQ(Poll(), 0);  // only the figures moved
+  EXPECT_EQ(Slot(u"A").received, 5000u);
+
+  dc_->SetFiguresShown(true);
+  ASSERT_TRUE(NetSimSetCounters(3, 6000, 700));
+  EXPECT_EQ(Poll(), 1);
+  dc_->SetFiguresShown(false);
+  ASSERT_TRUE(NetSimDisconnect(u"A"));
+  EXPECT_EQ(Poll(), 1);  // closed
+  EXPECT_EQ(Committed(u"A").size(), 1u);
+}
+
 TEST_F(MonitorTest, TwoConnectionsKeepTheirOwnInterfacesAndCounters) {
   ASSERT_TRUE(NetSimAddConnection(u"A"));
   ASSERT_TRUE(NetSimAddConnection(u"B"));

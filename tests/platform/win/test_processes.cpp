@@ -105,8 +105,10 @@ TEST(Processes, FindPostBothWaysChildInsideAndStaleWindow) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(PostMessage(peer, WM_USER, 0, 0));  // the window is gone
   EXPECT_FALSE(IsWindow(peer));
+  // The server has told of the end by now: a post to the gone window fails,
+  // although earlier posts to it went out without waiting for the server.
+  EXPECT_FALSE(PostMessage(peer, WM_USER, 0, 0));
 }
 
 // A post as another process's would arrive: a ClientMessage through the server.
@@ -193,6 +195,8 @@ TEST(OtherPrograms, KeptWindowFactsFollowTheirChanges) {
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   ::Window root = DefaultRootWindow(other);
+  // The list of windows a search keeps follows windows made after it.
+  EXPECT_EQ(FindWindow(u"KeptFactsProbe", u""), 0u);
   XSetWindowAttributes attrs{};
   attrs.override_redirect = True;
   ::Window w = XCreateWindow(other, root, 30, 40, 50, 60, 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -220,6 +224,19 @@ TEST(OtherPrograms, KeptWindowFactsFollowTheirChanges) {
   EXPECT_EQ(FindWindow(u"KeptFactsProbe", u"first"), 0u);
   EXPECT_TRUE(wintest::PumpUntil([&] { return GetWindowRect(hwnd, r) && r == Rect{5, 6, 75, 26}; }));
   EXPECT_TRUE(wintest::PumpUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == width + 111; }));
+
+  // Of two such windows the one on top is found, as the stack changes.
+  ::Window second = XCreateWindow(other, root, 0, 0, 10, 10, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect, &attrs);
+  XSetClassHint(other, second, &hint);
+  XMapRaised(other, second);
+  XMapRaised(other, w);
+  XSync(other, False);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return FindWindow(u"KeptFactsProbe", u"") == hwnd; }));
+  XRaiseWindow(other, second);
+  XSync(other, False);
+  EXPECT_TRUE(wintest::PumpUntil([&] { return FindWindow(u"KeptFactsProbe", u"") == static_cast<Hwnd>(second); }));
+  XDestroyWindow(other, second);
 
   XDeleteProperty(other, root, XInternAtom(other, "_BYTROVE_DEVICE_SCREEN", False));
   XDestroyWindow(other, w);

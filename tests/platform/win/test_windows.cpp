@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -157,6 +158,37 @@ TEST_F(Windows, TimersRepeatWithoutPilingUpAndStop) {
   EXPECT_EQ(timers, 1);
   EXPECT_TRUE(KillTimer(hwnd_, 3));
   EXPECT_FALSE(KillTimer(hwnd_, 3));
+}
+
+// A coalescable timer is never early, goes with a wake that comes after it
+// is due, keeps its pace from its due times, and comes by itself at last.
+TEST_F(Windows, CoalescableTimersShareWakesAndKeepTheirPace) {
+  using namespace std::chrono;
+  Msg m;
+  while (PeekMessage(m, 0, PM_REMOVE)) DispatchMessage(m);
+  g_seen.clear();
+  const auto set = steady_clock::now();
+  ASSERT_NE(SetCoalescableTimer(hwnd_, 4, 300, 5000), 0u);
+  auto timersNow = [&] {
+    int n = 0;
+    while (PeekMessage(m, 0, PM_REMOVE)) n += m.message == WM_TIMER && m.wParam == 4;
+    return n;
+  };
+  EXPECT_EQ(timersNow(), 0);  // not due yet
+  std::this_thread::sleep_until(set + milliseconds(350));
+  EXPECT_EQ(timersNow(), 1);  // due, and the thread is awake
+  // Due again at 600 ms, not 300 ms after it was taken.
+  std::this_thread::sleep_until(set + milliseconds(620));
+  EXPECT_EQ(timersNow(), 1);
+  // With nothing else to wake the thread, the wait ends with the timer.
+  ASSERT_NE(SetCoalescableTimer(hwnd_, 4, 50, 100), 0u);
+  ASSERT_TRUE(GetMessage(m));
+  while (m.message != WM_TIMER) {
+    DispatchMessage(m);
+    ASSERT_TRUE(GetMessage(m));
+  }
+  EXPECT_EQ(m.wParam, 4u);
+  EXPECT_TRUE(KillTimer(hwnd_, 4));
 }
 
 TEST_F(Windows, NestedLoopEndsFromInsideAndQuitReachesTheOuterLoop) {
