@@ -41,6 +41,7 @@ CConnStat::CConnStat(const CConnStat& other)
       lastDelta(other.lastDelta),
       ifIndex(other.ifIndex),
       lastSession(other.lastSession),
+      lastSessionRead(other.lastSessionRead),
       today(other.today),
       month(other.month),
       monthStartDay(other.monthStartDay),
@@ -310,7 +311,10 @@ void CConnStat::CommitLastPart(HistoryRecord part, const HistoryRecord& session,
 // when that holds no session, so that an empty day is not read again on
 // every request.
 void CConnStat::Refresh(int caches) {
-  if (caches & kCacheLast) history.ReadLastSession(lastSession);
+  if (caches & kCacheLast) {
+    history.ReadLastSession(lastSession);
+    lastSessionRead = true;
+  }
   if (caches & kCacheToday) {
     const std::int64_t moment = today.start;
     today = HistoryRecord();
@@ -353,7 +357,7 @@ void CConnStat::Refresh(int caches) {
 }
 
 const HistoryRecord& CConnStat::LastSession() {
-  if (lastSession.start == 0) Refresh(kCacheLast);
+  if (!lastSessionRead) Refresh(kCacheLast);
   return lastSession;
 }
 

@@ -79,6 +79,7 @@ class CConnStat {
   std::uint32_t lastDelta = 0;
   std::uint32_t ifIndex = 0;
   HistoryRecord lastSession;  // with its continuation records added in
+  bool lastSessionRead = false;  // a file with no session yet is not read again and again
   HistoryRecord today;
   HistoryRecord month;
   std::int32_t monthStartDay = 1;

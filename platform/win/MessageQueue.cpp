@@ -87,6 +87,9 @@ ThreadQueue::~ThreadQueue() {
 }
 
 void ThreadQueue::Wake() {
+  // A thread's own post or paint is found before it next waits: only
+  // another thread has to be woken.
+  if (t_holder.q.get() == this) return;
   std::uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
 }
