@@ -104,6 +104,7 @@ int ListView::InsertItem(int index, std::u16string_view text, LParam data) {
   if (index < 0) return -1;
   index = std::min(index, GetItemCount());
   Row row;
+  row.cells.reserve(std::max<std::size_t>(1, columns_.size()));  // the other cells follow one by one
   row.cells.emplace_back(text);
   row.data = data;
   rows_.insert(rows_.begin() + index, std::move(row));
