@@ -130,8 +130,25 @@ int RunYearReport(const std::u16string& connection, const std::function<void(CDe
   return result;
 }
 
+// This thread's processor time: a slow step that used little of it waited
+// for the processor or the X server rather than worked.
+double CpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 struct Figures {
   std::vector<double> ms;
+  double slowestCpuMs = 0;  // the processor time of the slowest step
+  double slowestMs = 0;
+  void Add(double wall, double cpu) {
+    ms.push_back(wall);
+    if (wall > slowestMs) {
+      slowestMs = wall;
+      slowestCpuMs = cpu;
+    }
+  }
   double Pick(double q) {
     std::sort(ms.begin(), ms.end());
     return ms.empty() ? 0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
@@ -147,6 +164,8 @@ void Report(benchmark::State& state, Figures& one, Figures& ten) {
   state.counters["10y_min_ms"] = ten.Pick(0);
   state.counters["10y_p99_ms"] = ten.Pick(0.99);
   state.counters["10y_max_ms"] = ten.Pick(1);
+  state.counters["1y_max_cpu_ms"] = one.slowestCpuMs;
+  state.counters["10y_max_cpu_ms"] = ten.slowestCpuMs;
   state.counters["10y_over_1y"] = one.Pick(0.5) > 0 ? ten.Pick(0.5) / one.Pick(0.5) : 0;
 }
 
@@ -165,13 +184,15 @@ void BM_ReportOpenToFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     for (int file = 0; file < 2; ++file) {
       const auto t0 = Clock::now();
-      double ms = 0;
+      const double c0 = CpuMs();
+      double ms = 0, cpu = 0;
       RunYearReport(file ? u"TenYears" : u"OneYear", [&](CDetailDlg& d) {
         PaintNow(d);
         ms = Ms(t0);
+        cpu = CpuMs() - c0;
         rows = d.Rows().size();
       });
-      (file ? ten : one).ms.push_back(ms);
+      (file ? ten : one).Add(ms, cpu);
     }
   }
   state.counters["rows"] = static_cast<double>(rows);
@@ -195,9 +216,10 @@ void ScrollSteps(benchmark::State& state, const std::function<void(plat::ListVie
       PaintNow(d);
       for (int i = 0; i < static_cast<int>(state.max_iterations); ++i) {
         const auto t0 = Clock::now();
+        const double c0 = CpuMs();
         step(*list, i);
         PaintNow(d);
-        figures[file].ms.push_back(Ms(t0));
+        figures[file].Add(Ms(t0), CpuMs() - c0);
       }
       top[file] = list->GetTopIndex();
     });
