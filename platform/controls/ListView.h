@@ -10,6 +10,7 @@
 // code may select several (SetItemState), taps still select one.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ class ListView : public Control {
   int top_ = 0;
   int lastTapped_ = -1;
   int scrollX_ = 0;
+  // The rows the last paint had room for (all of them before the first).
+  int paintedFirst_ = 0;
+  int paintedEnd_ = std::numeric_limits<int>::max();
   ScrollDrag vDrag_, hDrag_;
 };
 
