@@ -8,9 +8,8 @@
 //     dragged one row, the thumb dragged to the middle.
 // The two files are measured alternately in the same run; each benchmark
 // reports the median, minimum, maximum and 99th percentile in milliseconds
-// of both and the ratio of the medians (ten years over one); the scroll
-// steps run inside the dialogs' loops, so their time column says nothing
-// and the counters are the figures.
+// of both and the ratio of the medians (ten years over one); the time
+// column of a scroll benchmark is the mean of its one-year steps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -224,8 +223,9 @@ void ScrollSteps(benchmark::State& state, const std::function<void(plat::ListVie
       top[file] = list->GetTopIndex();
     });
   }
-  for (auto _ : state) {
-  }
+  // The time column: the one-year steps as measured above.
+  std::size_t i = 0;
+  for (auto _ : state) state.SetIterationTime(i < figures[0].ms.size() ? figures[0].ms[i++] / 1e3 : 0);
   state.counters["last_top_1y"] = top[0];
   state.counters["last_top_10y"] = top[1];
   Report(state, figures[0], figures[1]);
@@ -236,7 +236,7 @@ void BM_ReportScrollPageDownKey(benchmark::State& state) {
     plat::SendMessage(list.GetHwnd(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
   });
 }
-BENCHMARK(BM_ReportScrollPageDownKey)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportScrollPageDownKey)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReportScrollBarPage(benchmark::State& state) {
   ScrollSteps(state, [](plat::ListView& list, int) {
@@ -247,7 +247,7 @@ void BM_ReportScrollBarPage(benchmark::State& state) {
     plat::SendMessage(list.GetHwnd(), plat::WM_LBUTTONUP, 0, at);
   });
 }
-BENCHMARK(BM_ReportScrollBarPage)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportScrollBarPage)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The stylus held on the rows and moved up by one row per step.
 void BM_ReportScrollStylusRow(benchmark::State& state) {
@@ -262,7 +262,7 @@ void BM_ReportScrollStylusRow(benchmark::State& state) {
     plat::SendMessage(list.GetHwnd(), plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::MakeLParam(x, y0 - k * h));
   });
 }
-BENCHMARK(BM_ReportScrollStylusRow)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportScrollStylusRow)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The thumb taken and dragged to a new place each step (a long jump).
 void BM_ReportScrollThumbDrag(benchmark::State& state) {
@@ -279,7 +279,7 @@ void BM_ReportScrollThumbDrag(benchmark::State& state) {
     plat::SendMessage(list.GetHwnd(), plat::WM_LBUTTONUP, 0, plat::MakeLParam(x, to));
   });
 }
-BENCHMARK(BM_ReportScrollThumbDrag)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportScrollThumbDrag)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
