@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "history/BillingPeriod.h"
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 
@@ -23,11 +26,40 @@ bool WriteAt(plat::File& f, std::int64_t offset, const unsigned char* bytes, std
   return f.Seek(offset, plat::File::Origin::Begin) && f.Write(bytes, size) == size;
 }
 
+// What the order check learned about a file, shared by every CHistoryFile
+// of the process on that file: a report opened again, its chart or its
+// export read only the records appended since, not years of them again.
+struct OrderFacts {
+  std::int64_t checkedEnd = 0;
+  std::int64_t firstStart = 0;
+  std::int64_t lastStart = 0;
+  bool ascending = true;
+};
+
+std::mutex g_orderLock;
+std::map<std::string, OrderFacts>& SharedOrder() {
+  static std::map<std::string, OrderFacts> facts;
+  return facts;
+}
+
+// The same device path under another device root is another file.
+std::string OrderKey(const std::u16string& devicePath) {
+  return plat::DeviceRoot() + '\n' + plat::WideToUtf8(devicePath);
+}
+
+bool ReadStartOf(plat::File& f, std::int64_t offset, std::int64_t& start) {
+  unsigned char bytes[8];
+  if (f.ReadAt(offset, bytes, sizeof bytes) != sizeof bytes) return false;
+  start = static_cast<std::int64_t>(ReadLittleEndian(bytes, 8));
+  return true;
+}
+
 }  // namespace
 
 void CHistoryFile::SetPath(const char16_t* path) {
   path_.Set(path ? path : u"");
   orderCheckedEnd_ = 0;
+  orderFirstStart_ = 0;
   orderLastStart_ = 0;
   ascending_ = true;
 }
@@ -204,7 +236,34 @@ std::int64_t CHistoryFile::FindFirstAtOrAfter(std::int64_t t) const {
   return hi;
 }
 
+void CHistoryFile::AdoptSharedOrder(plat::File& f, std::int64_t end) const {
+  OrderFacts known;
+  {
+    std::lock_guard<std::mutex> hold(g_orderLock);
+    auto it = SharedOrder().find(OrderKey(path_.Device()));
+    if (it == SharedOrder().end()) return;
+    known = it->second;
+  }
+  // Taken only for the same file: its first record is the one seen then
+  // (the last checked one is compared as for this object's own knowledge).
+  std::int64_t first = 0;
+  if (known.checkedEnd < 2 * kRecord || known.checkedEnd > end || !ReadStartOf(f, kRecord, first) ||
+      first != known.firstStart)
+    return;
+  orderCheckedEnd_ = known.checkedEnd;
+  orderFirstStart_ = known.firstStart;
+  orderLastStart_ = known.lastStart;
+  ascending_ = known.ascending;
+}
+
+void CHistoryFile::ShareOrder() const {
+  if (orderCheckedEnd_ < 2 * kRecord) return;
+  std::lock_guard<std::mutex> hold(g_orderLock);
+  SharedOrder()[OrderKey(path_.Device())] = {orderCheckedEnd_, orderFirstStart_, orderLastStart_, ascending_};
+}
+
 bool CHistoryFile::Ascending(plat::File& f, std::int64_t end) const {
+  if (orderCheckedEnd_ < kRecord) AdoptSharedOrder(f, end);
   // A file that shrank or whose last checked record changed was replaced:
   // check it from the beginning.
   if (orderCheckedEnd_ > end) orderCheckedEnd_ = 0;
@@ -227,11 +286,13 @@ bool CHistoryFile::Ascending(plat::File& f, std::int64_t end) const {
     if (whole == 0) return false;
     for (std::size_t i = 0; i < whole; ++i) {
       const auto start = static_cast<std::int64_t>(ReadLittleEndian(chunk.data() + i * kHistoryRecordSize, 8));
-      if (orderCheckedEnd_ > kRecord && start < orderLastStart_) ascending_ = false;
+      if (orderCheckedEnd_ == kRecord) orderFirstStart_ = start;
+      else if (start < orderLastStart_) ascending_ = false;
       orderLastStart_ = start;
       orderCheckedEnd_ += kRecord;
     }
   }
+  ShareOrder();
   return ascending_;
 }
 

@@ -114,6 +114,11 @@ class CHistoryFile {
   // Whether the committed records of the open file, up to `end`, run in
   // ascending start order.
   bool Ascending(plat::File& f, std::int64_t end) const;
+  // Takes over what another object of this process found about the order
+  // of the same file, when its first record is still the one seen then.
+  void AdoptSharedOrder(plat::File& f, std::int64_t end) const;
+  // Hands this object's findings to the others.
+  void ShareOrder() const;
 
   // Resolved to the host file once and reused: a total makes a few dozen
   // opens of the same file.
@@ -121,6 +126,7 @@ class CHistoryFile {
   // How far the committed records are known to run in ascending start
   // order: the file is append-only, so only records added since are read.
   mutable std::int64_t orderCheckedEnd_ = 0;
+  mutable std::int64_t orderFirstStart_ = 0;
   mutable std::int64_t orderLastStart_ = 0;
   mutable bool ascending_ = true;
 };

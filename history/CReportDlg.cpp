@@ -123,7 +123,7 @@ void CDetailDlg::Refill() {
     }
   }
   rows.Flush();
-  rows_ = rows.Rows();
+  rows_ = rows.TakeRows();
   totalText_ = ReportTotalLine(rows.TotalFlow(), rows.TotalTime());
   ShowRows();
   ShowChart();

@@ -9,6 +9,23 @@ namespace {
 
 std::u16string Traffic(std::uint64_t bytes) { return std::u16string(FormatTraffic(bytes, 0).View()); }
 
+// A calendar field as "%02d" or "%04d" would print it, written straight
+// into the text: a year of sessions has over a hundred thousand of them.
+void AppendZeroPadded(std::u16string& out, int value, int width) {
+  if (value < 0) {
+    out += plat::Format(width == 4 ? u"%04d" : u"%02d", value);
+    return;
+  }
+  char16_t digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int pad = n; pad < width; ++pad) out += u'0';
+  while (n > 0) out += digits[--n];
+}
+
 // The local midnight of a calendar day given by its fields, which may run
 // past the month's end (normalised as mktime does).
 std::int64_t MidnightOf(int year, int month, int day) {
@@ -77,13 +94,26 @@ ReportRow MakeReportRow(int mode, std::int64_t start, std::uint64_t received, st
   ReportRow row;
   plat::SystemTime t;
   if (plat::TimeToLocal(start, t)) {
-    if (mode == kReportPerDay)
-      row.cells[0] = plat::Format(u"%02d/%02d/%04d", t.month, t.day, t.year);
-    else if (mode == kReportPerMonth)
-      row.cells[0] = plat::Format(u"%02d/%04d", t.month, t.year);
-    else
-      row.cells[0] = plat::Format(u"%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
-                                  t.second);
+    // "%02d/%02d/%04d" (month, day, year), the day left out per month, the
+    // time of day " %02d:%02d:%02d" added per session.
+    const bool perSession = mode != kReportPerDay && mode != kReportPerMonth;
+    std::u16string& when = row.cells[0];
+    if (perSession) when.reserve(19);
+    AppendZeroPadded(when, t.month, 2);
+    if (mode != kReportPerMonth) {
+      when += u'/';
+      AppendZeroPadded(when, t.day, 2);
+    }
+    when += u'/';
+    AppendZeroPadded(when, t.year, 4);
+    if (perSession) {
+      when += u' ';
+      AppendZeroPadded(when, t.hour, 2);
+      when += u':';
+      AppendZeroPadded(when, t.minute, 2);
+      when += u':';
+      AppendZeroPadded(when, t.second, 2);
+    }
   }
   row.cells[1] = std::u16string(FormatDuration(online, u'h').View());
   row.cells[2] = Traffic(received + sent);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "history/HistoryRecord.h"
@@ -61,6 +62,9 @@ class CReportRows {
   void Flush();
 
   const std::vector<ReportRow>& Rows() const { return rows_; }
+  // The rows handed over whole once the fill is done (a year of sessions
+  // is tens of thousands of them); Rows() is empty afterwards.
+  std::vector<ReportRow> TakeRows() { return std::move(rows_); }
   std::uint64_t TotalFlow() const { return totalFlow_; }
   std::uint64_t TotalTime() const { return totalTime_; }
 

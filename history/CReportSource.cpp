@@ -22,6 +22,16 @@ class ModelLock {
   CDataCenter& m_;
 };
 
+// A stable sort by start alone. One file read in start order, the usual
+// case, is left as it is rather than merged again.
+void SortByStart(std::vector<CReportSource::Entry>& entries) {
+  auto byStart = [](const CReportSource::Entry& a, const CReportSource::Entry& b) {
+    return a.record.start < b.record.start;
+  };
+  if (!std::is_sorted(entries.begin(), entries.end(), byStart))
+    std::stable_sort(entries.begin(), entries.end(), byStart);
+}
+
 }  // namespace
 
 std::u16string CReportSource::HistoryPath(const std::u16string& workDir, const std::u16string& connection) {
@@ -55,8 +65,7 @@ std::vector<CReportSource::Entry> CReportSource::Read(int kind, const std::u16st
     const std::u16string path = pathOf(name);
     if (!path.empty()) ReadFile(path, 0, start, end, entries);
     // Commit order is start order unless the clock moved.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.record.start < b.record.start; });
+    SortByStart(entries);
     return entries;
   }
   if (kind != 2 || !model_->Plans()) return entries;
@@ -74,8 +83,7 @@ std::vector<CReportSource::Entry> CReportSource::Read(int kind, const std::u16st
   }
   // Each file is in start order and the files were read in slot order, so a
   // stable sort by start alone leaves the earlier slot first on equal starts.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.record.start < b.record.start; });
+  SortByStart(entries);
   return entries;
 }
 

@@ -95,7 +95,14 @@ bool Control::ForwardKey(std::uint32_t vk) {
 bool Control::OnKeyDown(std::uint32_t vk) { return ForwardKey(vk); }
 
 void Control::Redraw() {
-  if (GetHwnd()) InvalidateRect(GetHwnd(), nullptr, false);
+  const Hwnd self = GetHwnd();
+  if (!self) return;
+  // A control changed many times before it paints (a list filled row by
+  // row) wakes its thread once: while all of it waits for a repaint, there
+  // is nothing to add.
+  Rect pending;
+  if (GetUpdateRect(self, pending) && UnionRect(pending, ClientRect()) == pending) return;
+  InvalidateRect(self, nullptr, false);
 }
 
 Rect Control::ClientRect() const {

@@ -104,6 +104,7 @@ int ListView::InsertItem(int index, std::u16string_view text, LParam data) {
   if (index < 0) return -1;
   index = std::min(index, GetItemCount());
   Row row;
+  row.cells.reserve(std::max<std::size_t>(1, columns_.size()));  // the other cells follow one by one
   row.cells.emplace_back(text);
   row.data = data;
   rows_.insert(rows_.begin() + index, std::move(row));
@@ -117,7 +118,10 @@ bool ListView::SetItemText(int item, int subItem, std::u16string_view text) {
   auto& cells = rows_[item].cells;
   if (static_cast<int>(cells.size()) <= subItem) cells.resize(subItem + 1);
   cells[subItem] = std::u16string(text);
-  Redraw();
+  // A row the last paint had no room for shows nothing new; whatever brings
+  // it into view repaints anyway (a list filled row by row redraws once a
+  // row rather than once a cell).
+  if (item >= paintedFirst_ && item < paintedEnd_) Redraw();
   return true;
 }
 
@@ -303,6 +307,8 @@ void ListView::OnPaint(Painter& p, const Rect&) {
   }
   p.SetClip(area);
   int h = RowHeight();
+  paintedFirst_ = top_;
+  paintedEnd_ = top_ + (area.Height() + h - 1) / h;
   int width = std::max(ContentWidth(), area.right - left);
   int y = area.top;
   for (int i = top_; i < GetItemCount() && y < area.bottom; ++i, y += h) {

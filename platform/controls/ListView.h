@@ -119,6 +119,10 @@ class ListView : public Control {
   int top_ = 0;
   int lastTapped_ = -1;
   int scrollX_ = 0;
+  // The rows the last paint had room for; none before the first, while the
+  // paint every inserted row asks for is still to come.
+  int paintedFirst_ = 0;
+  int paintedEnd_ = 0;
   ScrollDrag vDrag_, hDrag_;
 };
 

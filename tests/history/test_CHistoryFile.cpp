@@ -464,6 +464,53 @@ TEST_F(HistoryFileTest, AClockThatMovedHidesNoSession) {
   EXPECT_EQ(all[2].received, 100u);
 }
 
+// Readers of one file take over what another learned of its order, so a
+// report opened again reads no year twice. A file written anew, or another
+// file at the same device path under another root, is checked afresh even
+// when its first or last record looks the same: trusting the old order
+// there would hide a session out of order.
+TEST_F(HistoryFileTest, WhatAReaderLearnedOfTheOrderHoldsOnlyForTheSameFile) {
+  const auto at = [](int day, int hour) { return Local(2024, 5, day, hour); };
+  const struct {
+    const char* what;
+    bool otherRoot;
+    std::vector<HistoryRecord> seen, now;
+    int day;
+    std::uint32_t received;
+  } cases[] = {
+      {"written anew, another first record", false,
+       {Rec(at(1, 10), 1), Rec(at(2, 8), 2), Rec(at(3, 9), 4)},
+       {Rec(at(2, 9), 8), Rec(at(1, 10), 16), Rec(at(3, 9), 4)}, 1, 16},
+      {"another root, same first and last records", true,
+       {Rec(at(1, 10), 1), Rec(at(2, 8), 2), Rec(at(2, 12), 2), Rec(at(3, 9), 4)},
+       {Rec(at(1, 10), 1), Rec(at(3, 10), 32), Rec(at(2, 9), 8), Rec(at(3, 9), 4)}, 2, 8},
+  };
+  for (const auto& c : cases) {
+    WriteFile(HistoryRecord(), c.seen);
+    CHistoryFile first;
+    first.SetPath(kPath);
+    ASSERT_TRUE(first.InStartOrder()) << c.what;
+    std::string otherRoot;
+    if (c.otherRoot) {
+      char pattern[] = "/tmp/bytrove_hist_XXXXXX";
+      otherRoot = mkdtemp(pattern);
+      plat::SetDeviceRootForTest(otherRoot);
+      ASSERT_TRUE(plat::CreateDirectory(u"\\WorkDir"));
+    }
+    WriteFile(HistoryRecord(), c.now);
+    CHistoryFile later;
+    later.SetPath(kPath);
+    HistoryRecord day = Rec(at(c.day, 12), 0);
+    ASSERT_EQ(later.GetDayTotal(day), 1) << c.what;
+    EXPECT_EQ(day.received, c.received) << c.what;
+    EXPECT_FALSE(later.InStartOrder()) << c.what;
+    if (c.otherRoot) {
+      plat::SetDeviceRootForTest(root_);
+      std::filesystem::remove_all(otherRoot);
+    }
+  }
+}
+
 // A start no clock could have meant (before 2000, or more than a day ahead
 // of the commit) is no session; such a record is kept aside, never counted.
 TEST_F(HistoryFileTest, ImpossibleStartsAreKeptAside) {
