@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Message.h"
@@ -50,8 +52,22 @@ void TodayScreen::OnDestroy() { Clear(); }
 void TodayScreen::PaintBackground(Painter& p, const Rect& r, int offsetY) {
   Rect client;
   GetClientRect(GetHwnd(), client);
+  if (client.IsEmpty()) return;
+  if (!background_ || background_->Width() != client.Width() || background_->Height() != client.Height()) {
+    background_ = std::make_unique<MemorySurface>(client.Width(), client.Height());
+    for (int y = 0; y < client.Height(); ++y)
+      background_->GetPainter().FillRect({0, y, client.Width(), y + 1}, BackgroundAt(y, client.Height()));
+  }
+  // The band inside the window is copied; rows past its edges keep the
+  // gradient's end colours, drawn row by row.
+  int top = r.top, bottom = r.top;
+  if (r.left >= 0 && r.right <= client.right) {
+    top = std::clamp(r.top, -offsetY, client.bottom - offsetY);
+    bottom = std::clamp(r.bottom, top, client.bottom - offsetY);
+    if (bottom > top) p.Blit(r.left, top, r.Width(), bottom - top, background_->GetPainter(), r.left, top + offsetY);
+  }
   for (int y = r.top; y < r.bottom; ++y)
-    p.FillRect({r.left, y, r.right, y + 1}, BackgroundAt(y + offsetY, client.Height()));
+    if (y < top || y >= bottom) p.FillRect({r.left, y, r.right, y + 1}, BackgroundAt(y + offsetY, client.Height()));
 }
 
 void TodayScreen::OnPaint(Painter& p, const Rect& invalid) {

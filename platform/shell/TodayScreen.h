@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/shell/Today.h"
+#include "platform/win/Paint.h"
 #include "platform/win/WindowObject.h"
 
 namespace plat::shell {
@@ -38,6 +39,9 @@ class TodayScreen : public WindowObject {
   void PaintBackground(Painter& p, const Rect& r, int offsetY);
   int HeaderHeight() const;
   std::vector<std::unique_ptr<TodayListItem>> items_;
+  // The gradient drawn once at the window's size: every repaint of an item
+  // copies its band rather than drawing it row by row.
+  std::unique_ptr<MemorySurface> background_;
 };
 
 }  // namespace plat::shell

@@ -101,10 +101,7 @@ Painter::Painter(cairo_surface_t* target, Point origin) : cr_(cairo_create(targe
   font_ = GetSystemFont();
 }
 
-Painter::~Painter() {
-  if (layout_) g_object_unref(layout_);
-  cairo_destroy(cr_);
-}
+Painter::~Painter() { cairo_destroy(cr_); }
 
 void Painter::Source(Color c) { cairo_set_source_rgb(cr_, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0); }
 
@@ -157,35 +154,81 @@ void Painter::LineTo(int x, int y) {
 
 namespace {
 
-// One pango context per thread, kept: making one for every painter (every
-// paint) costs more than laying out the text it draws.
-PangoContext* ThreadContext() {
-  struct Holder {
-    PangoContext* context = nullptr;
-    ~Holder() {
-      if (context) g_object_unref(context);
-    }
-  };
-  thread_local Holder held;
-  if (!held.context) held.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  return held.context;
+// One pango context and layout per thread, kept: making them for every
+// painter (every paint) costs more than laying out the text they draw, and
+// the same text in the same font and format is not laid out again.
+// What pango takes from a cairo context: the transformation without its
+// translation, and the target's font options. Told the same again, pango
+// would still count a change and lay every text out anew.
+struct ContextFacts {
+  double xx = 0, yx = 0, xy = 0, yy = 0;
+  unsigned long options = 0;
+  bool operator==(const ContextFacts&) const = default;
+};
+
+ContextFacts FactsOf(cairo_t* cr) {
+  ContextFacts f;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  f.xx = m.xx;
+  f.yx = m.yx;
+  f.xy = m.xy;
+  f.yy = m.yy;
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_surface_get_font_options(cairo_get_target(cr), options);
+  f.options = cairo_font_options_hash(options);
+  cairo_font_options_destroy(options);
+  return f;
+}
+
+struct ThreadText {
+  bool contextSet = false;
+  ContextFacts facts;
+  PangoContext* context = nullptr;
+  PangoLayout* layout = nullptr;
+  bool holds = false;  // the layout holds what the fields below say
+  std::u16string text;
+  Font font;
+  std::uint32_t format = 0;
+  int width = 0;
+  ~ThreadText() {
+    if (layout) g_object_unref(layout);
+    if (context) g_object_unref(context);
+  }
+};
+
+ThreadText& TheThreadText() {
+  thread_local ThreadText held;
+  if (!held.context) {
+    held.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    held.layout = pango_layout_new(held.context);
+  }
+  return held;
 }
 
 }  // namespace
 
 PangoLayout* Painter::Layout(std::u16string_view text, std::uint32_t format, int width) {
-  PangoContext* context = ThreadContext();
+  ThreadText& kept = TheThreadText();
   // The context follows this painter's target (its font options and
-  // transformation); unchanged, nothing is laid out again.
-  pango_cairo_update_context(cr_, context);
-  if (!layout_) layout_ = pango_layout_new(context);
+  // transformation); a layout whose context changed lays itself out again.
+  const ContextFacts facts = FactsOf(cr_);
+  if (!kept.contextSet || !(facts == kept.facts)) {
+    pango_cairo_update_context(cr_, kept.context);
+    kept.facts = facts;
+    kept.contextSet = true;
+  }
+  PangoLayout* layout = kept.layout;
+  if (kept.holds && kept.format == format && kept.width == width && kept.font == font_ && kept.text == text)
+    return layout;
+  kept.holds = false;
   PangoFontDescription* desc = pango_font_description_new();
   std::string face = WideToUtf8(font_.face);
   pango_font_description_set_family(desc, face.c_str());
   pango_font_description_set_absolute_size(desc, (font_.height > 0 ? font_.height : GetSystemFont().height) * PANGO_SCALE);
   pango_font_description_set_weight(desc, static_cast<PangoWeight>(font_.weight));
   pango_font_description_set_style(desc, font_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout_, desc);
+  pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
 
   std::size_t mnemonic = std::u16string::npos;
@@ -195,7 +238,7 @@ PangoLayout* Painter::Layout(std::u16string_view text, std::uint32_t format, int
     for (auto& c : shown)
       if (c == u'\r' || c == u'\n' || c == u'\u2028' || c == u'\u2029') c = u' ';
   std::string utf8 = WideToUtf8(shown);
-  pango_layout_set_text(layout_, utf8.c_str(), static_cast<int>(utf8.size()));
+  pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
 
   PangoAttrList* attrs = pango_attr_list_new();
   if (font_.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -206,17 +249,22 @@ PangoLayout* Painter::Layout(std::u16string_view text, std::uint32_t format, int
     mark->end_index = static_cast<guint>(WideToUtf8(std::u16string_view(shown).substr(0, mnemonic + 1)).size());
     pango_attr_list_insert(attrs, mark);
   }
-  pango_layout_set_attributes(layout_, attrs);
+  pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
   bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-  pango_layout_set_width(layout_, (wrap || (format & DT_END_ELLIPSIS)) && width > 0 ? width * PANGO_SCALE : -1);
-  pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_ellipsize(layout_, (format & DT_END_ELLIPSIS) ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_alignment(layout_, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+  pango_layout_set_width(layout, (wrap || (format & DT_END_ELLIPSIS)) && width > 0 ? width * PANGO_SCALE : -1);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_ellipsize(layout, (format & DT_END_ELLIPSIS) ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_alignment(layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
                                       : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
                                                             : PANGO_ALIGN_LEFT);
-  return layout_;
+  kept.holds = true;
+  kept.text.assign(text);
+  kept.font = font_;
+  kept.format = format;
+  kept.width = width;
+  return layout;
 }
 
 int Painter::DrawText(std::u16string_view text, Rect& r, std::uint32_t format) {

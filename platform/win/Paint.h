@@ -38,6 +38,7 @@ struct Font {
   int weight = 400;
   bool italic = false;
   bool underline = false;
+  bool operator==(const Font&) const = default;
 };
 // The system font: the face above at 12 pixels per 96 dpi.
 Font GetSystemFont();
@@ -109,7 +110,6 @@ class Painter {
   void Source(Color c);
   PangoLayout* Layout(std::u16string_view text, std::uint32_t format, int width);
   cairo_t* cr_;
-  PangoLayout* layout_ = nullptr;
   Point origin_;
   Color pen_ = 0;
   Color textColor_ = 0;

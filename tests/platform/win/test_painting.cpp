@@ -1,5 +1,6 @@
 // Painting checked on screen: filled rectangles, the erase, double
 // buffering with an off-screen surface, and text measurement.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "platform/win/Message.h"
@@ -150,6 +151,36 @@ TEST(Text, SingleLinesStaySingleAndMnemonicsAreUnderlined) {
   };
   EXPECT_GT(inkBottom(u"&U"), inkBottom(u"U"));
   EXPECT_GT(inkBottom(u"撤销(&U)"), inkBottom(u"撤销(U)"));
+}
+
+// The layout kept between texts is laid out again whenever anything it was
+// made for differs: the font, the format, the width, or the painter's scale.
+TEST(Text, AKeptLayoutFollowsFontFormatWidthAndScale) {
+  MemorySurface mem(300, 200);
+  Painter& p = mem.GetPainter();
+  Font big = GetSystemFont();
+  big.height = GetSystemFont().height * 2;
+  const Size small = p.GetTextExtent(u"流量统计");
+  for (int round = 0; round < 2; ++round) {
+    p.SelectFont(big);
+    EXPECT_GT(p.GetTextExtent(u"流量统计").cy, small.cy * 3 / 2);
+    p.SelectFont(GetSystemFont());
+    EXPECT_EQ(p.GetTextExtent(u"流量统计").cx, small.cx);
+    Rect wide{0, 0, 300, 200}, narrow{0, 0, small.cx / 2, 200};
+    EXPECT_EQ(p.DrawText(u"流量统计", wide, DT_WORDBREAK | DT_CALCRECT), small.cy);
+    EXPECT_GT(p.DrawText(u"流量统计", narrow, DT_WORDBREAK | DT_CALCRECT), small.cy);
+  }
+  // Drawn scaled, the same text covers twice the rows.
+  p.FillRect({0, 0, 300, 200}, Rgb(255, 255, 255));
+  p.SetTextColor(0);
+  p.DrawText(u"流量", Rect{0, 0, 300, 100}, DT_SINGLELINE);
+  auto [top1, bottom1] = InkRows(p, 300, 200);
+  p.FillRect({0, 0, 300, 200}, Rgb(255, 255, 255));
+  cairo_scale(p.Cairo(), 2, 2);
+  p.DrawText(u"流量", Rect{0, 0, 150, 100}, DT_SINGLELINE);
+  cairo_identity_matrix(p.Cairo());
+  auto [top2, bottom2] = InkRows(p, 300, 200);
+  EXPECT_NEAR(bottom2 - top2, 2 * (bottom1 - top1), 3);
 }
 
 TEST(Screen, DpiFollowsTheScreenSize) {
