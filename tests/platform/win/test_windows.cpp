@@ -171,7 +171,12 @@ TEST_F(Windows, CoalescableTimersShareWakesAndKeepTheirPace) {
   ASSERT_NE(SetCoalescableTimer(hwnd_, 4, 300, 5000), 0u);
   auto timersNow = [&] {
     int n = 0;
-    while (PeekMessage(m, 0, PM_REMOVE)) n += m.message == WM_TIMER && m.wParam == 4;
+    while (PeekMessage(m, 0, PM_REMOVE)) {
+      if (m.message == WM_TIMER && m.wParam == 4)
+        ++n;
+      else
+        DispatchMessage(m);  // a paint left undone would come back forever
+    }
     return n;
   };
   EXPECT_EQ(timersNow(), 0);  // not due yet
