@@ -5,11 +5,16 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <netpacket/packet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string_view>
 
 #include "platform/net/NetHost.h"
 
@@ -19,15 +24,55 @@ namespace {
 
 constexpr char kSysNet[] = "/sys/class/net/";
 
+// The attribute files stay open from one look to the next: a read at
+// offset 0 gives the kernel's value of the moment without walking the path
+// again (a look a second, seven files an interface). A file of an interface
+// that went away fails to read and is opened anew; a machine with very many
+// interfaces keeps only the first few open.
+constexpr std::size_t kFilesKept = 64;
+std::mutex g_filesLock;
+std::map<std::string, int> g_files;
+
+int OpenAttribute(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+ssize_t ReadAttribute(const std::string& path, char* buffer, std::size_t size) {
+  std::lock_guard<std::mutex> hold(g_filesLock);
+  auto it = g_files.find(path);
+  if (it != g_files.end()) {
+    ssize_t n = pread(it->second, buffer, size, 0);
+    if (n >= 0) return n;
+    close(it->second);
+    g_files.erase(it);
+  }
+  int fd = OpenAttribute(path);
+  if (fd < 0) return -1;
+  ssize_t n = pread(fd, buffer, size, 0);
+  if (n >= 0 && g_files.size() < kFilesKept)
+    g_files.emplace(path, fd);
+  else
+    close(fd);
+  return n;
+}
+
+// Files of interfaces no longer listed are closed.
+void KeepFilesOf(const std::vector<NetHostSample>& listed) {
+  std::lock_guard<std::mutex> hold(g_filesLock);
+  std::erase_if(g_files, [&](const auto& file) {
+    const std::string_view rest = std::string_view(file.first).substr(sizeof kSysNet - 1);
+    const std::string_view name = rest.substr(0, rest.find('/'));
+    if (std::any_of(listed.begin(), listed.end(), [&](const NetHostSample& s) { return s.name == name; }))
+      return false;
+    close(file.second);
+    return true;
+  });
+}
+
 bool ReadLine(const std::string& path, std::string& out) {
-  FILE* f = std::fopen(path.c_str(), "re");
-  if (!f) return false;
   char buffer[128] = {};
-  bool ok = std::fgets(buffer, sizeof buffer, f) != nullptr;
-  std::fclose(f);
-  if (!ok) return false;
-  out = buffer;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  ssize_t n = ReadAttribute(path, buffer, sizeof buffer - 1);
+  if (n <= 0) return false;
+  out.assign(buffer, static_cast<std::size_t>(n));
+  out.erase(std::min(out.size(), out.find_first_of("\r\n")));
   return true;
 }
 
@@ -40,9 +85,8 @@ std::uint64_t ReadNumber(const std::string& path, int base = 10) {
 }
 
 bool Exists(const std::string& path) {
-  DIR* d = opendir(path.c_str());
-  if (d) closedir(d);
-  return d != nullptr;
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -69,6 +113,7 @@ bool NetHostReadSamples(std::vector<NetHostSample>& out) {
     out.push_back(std::move(s));
   }
   closedir(dir);
+  KeepFilesOf(out);
 
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) == 0) {
