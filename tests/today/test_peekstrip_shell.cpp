@@ -298,7 +298,9 @@ TEST_F(PeekstripInShell, ShowsTheTextBytrovePublishesAndAnswersTaps) {
   }, &configured)) << "the configure text";
 
   // White text stays readable on the Today background everywhere.
-  if (configured) EXPECT_GE(LowestTodayContrast(*configured, r.top), 4.5);
+  if (configured) {
+    EXPECT_GE(LowestTodayContrast(*configured, r.top), 4.5);
+  }
 }
 
 TEST_F(PeekstripInShell, AStateOnlyChangeRepaintsTheIconAndAMessageBoxTakesNoExchange) {

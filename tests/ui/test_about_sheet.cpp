@@ -156,8 +156,7 @@ TEST_F(AboutSheet, TallPageReachesItsLastLinkByKeysAndByTheBar) {
   CAboutSheet sheet;
   bool tall = false, hiddenAtFirst = false, byKeys = false, backUp = false, byBar = false;
   std::unique_ptr<Image> shot;
-  SetDialogHookForTest([&](Dialog& d) {
-    auto& s = static_cast<PropertySheet&>(d);
+  SetDialogHookForTest([&](Dialog&) {
     wintest::PumpUntil([&] { return sheet.MainPage().WasShown(); });
     wintest::PumpUntil([] { return false; }, 150);
     CAboutMain& main = sheet.MainPage();
