@@ -154,9 +154,6 @@ void Painter::LineTo(int x, int y) {
 
 namespace {
 
-// One pango context and layout per thread, kept: making them for every
-// painter (every paint) costs more than laying out the text they draw, and
-// the same text in the same font and format is not laid out again.
 // What pango takes from a cairo context: the transformation without its
 // translation, and the target's font options. Told the same again, pango
 // would still count a change and lay every text out anew.
@@ -181,6 +178,9 @@ ContextFacts FactsOf(cairo_t* cr) {
   return f;
 }
 
+// One pango context and layout per thread, kept: making them for every
+// painter (every paint) costs more than laying out the text they draw, and
+// the same text in the same font and format is not laid out again.
 struct ThreadText {
   bool contextSet = false;
   ContextFacts facts;
