@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/history/BenchWorkDir.h"
 #include "history/CHistoryFile.h"
 #include "monitor/CDataCenter.h"
 #include "platform/base/Time.h"
@@ -20,45 +21,24 @@
 
 namespace {
 
+using benchhistory::kDir;
+using benchhistory::kPerDay;
+
 constexpr int kRecords = 1000000;
-constexpr int kPerDay = 50;
-constexpr char16_t kDir[] = u"\\Program Files\\Bytrove\\";
 constexpr char16_t kFile[] = u"\\Program Files\\Bytrove\\WorkDir\\GPRS.hst";
 
 struct Fixture {
-  std::string root;
+  benchhistory::BenchWorkDir dir;
   std::int64_t first = 0;
   int days = kRecords / kPerDay;
 
   Fixture() {
-    setenv("TZ", "CST-8", 1);
-    tzset();
-    char pattern[] = "/tmp/bytrove_bench_XXXXXX";
-    root = mkdtemp(pattern);
-    plat::SetDeviceRootForTest(root);
-    plat::CreateDirectory(u"\\Program Files");
-    plat::CreateDirectory(kDir);
-    plat::CreateDirectory(u"\\Program Files\\Bytrove\\WorkDir");
     plat::SystemTime st;
     st.year = 2000;
     st.month = 1;
     st.day = 1;
     first = plat::LocalToTime(st);
-    auto f = plat::File::Open(kFile, "wb");
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(kRecords + 1) * kHistoryRecordSize);
-    for (int i = 0; i < kRecords; ++i) {
-      HistoryRecord r;
-      r.start = first + static_cast<std::int64_t>(i / kPerDay) * 86400 + (i % kPerDay) * 1700;
-      r.received = 1000 + i % 977;
-      r.sent = 300 + i % 131;
-      r.online = 600;
-      EncodeHistoryRecord(r, bytes.data() + static_cast<std::size_t>(i + 1) * kHistoryRecordSize);
-    }
-    f->Write(bytes.data(), bytes.size());
-  }
-  ~Fixture() {
-    plat::SetDeviceRootForTest("");
-    std::filesystem::remove_all(root);
+    benchhistory::WriteSessions(kFile, first, kRecords);
   }
 };
 
