@@ -55,6 +55,13 @@ TEST(Resources, StringsMenusAndImagesOfThisModule) {
   EXPECT_EQ(icon->Width(), 16);
   EXPECT_EQ(ImagePixel(*icon, 8, 8), Rgb(0x20, 0xB0, 0x40));
   EXPECT_EQ(icon->Pixels()[0] >> 24, 0u);  // the corner is transparent
+  // Each load is the caller's own: drawing on one leaves the next as built.
+  icon->Pixels()[8 * 16 + 8] = 0xFF000000u;
+  Image* again = LoadIcon(self, 8199);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, icon);
+  EXPECT_EQ(ImagePixel(*again, 8, 8), Rgb(0x20, 0xB0, 0x40));
+  DestroyIcon(again);
   DestroyIcon(icon);
   Image* big = LoadIcon(self, 8199, 32, 32);
   ASSERT_NE(big, nullptr);
