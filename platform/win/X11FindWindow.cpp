@@ -23,6 +23,7 @@ namespace plat {
 namespace {
 
 struct ForeignWindow {
+  bool watched = false;  // the server reports its changes to this process
   bool classKnown = false;
   bool titleKnown = false;
   std::u16string className;
@@ -85,22 +86,32 @@ std::u16string KnownText(Hwnd w, bool title) {
   std::uint64_t changes = 0;
   bool watched = false;
   {
+    // The entry stands before the window is watched and read, so a change
+    // the server reports meanwhile (to whichever thread reads the display)
+    // is counted and what was read is not kept.
     std::lock_guard<std::mutex> hold(g_foreignLock);
-    auto it = g_foreign.find(w);
-    if (it != g_foreign.end()) {
-      if (!title && it->second.classKnown) return it->second.className;
-      if (title && it->second.titleKnown) return it->second.title;
-      watched = true;
-    }
+    ForeignWindow& known = g_foreign[w];
+    if (!title && known.classKnown) return known.className;
+    if (title && known.titleKnown) return known.title;
+    watched = known.watched;
     changes = g_foreignChanges;
   }
-  if (!watched && !x11::SelectMoreEvents(w, PropertyChangeMask | StructureNotifyMask)) return {};  // gone
+  if (!watched) {
+    const bool selected = x11::SelectMoreEvents(w, PropertyChangeMask | StructureNotifyMask);
+    std::lock_guard<std::mutex> hold(g_foreignLock);
+    auto it = g_foreign.find(w);
+    if (!selected) {  // gone
+      if (it != g_foreign.end()) g_foreign.erase(it);
+      return {};
+    }
+    if (it != g_foreign.end()) it->second.watched = true;
+  }
   std::u16string text = title ? GetWindowText(w) : GetClassName(w);
   std::lock_guard<std::mutex> hold(g_foreignLock);
-  if (changes == g_foreignChanges) {  // nothing changed while reading: keep it
-    ForeignWindow& known = g_foreign[w];
-    (title ? known.titleKnown : known.classKnown) = true;
-    (title ? known.title : known.className) = text;
+  auto it = g_foreign.find(w);
+  if (changes == g_foreignChanges && it != g_foreign.end()) {  // nothing changed while reading: keep it
+    (title ? it->second.titleKnown : it->second.classKnown) = true;
+    (title ? it->second.title : it->second.className) = text;
   }
   return text;
 }
@@ -114,12 +125,14 @@ void ForgetWindowsExcept(std::vector<Hwnd> present) {
   });
 }
 
-// The root's children, bottom first: the kept list, or the server's.
-bool TopLevelWindows(Display* dpy, std::vector<Hwnd>& out) {
+// The root's children, bottom first: the kept list (`kept` says so), or
+// the server's when none is kept or `ask` is set.
+bool TopLevelWindows(Display* dpy, std::vector<Hwnd>& out, bool ask, bool& kept) {
   std::uint64_t changes = 0;
   {
     std::lock_guard<std::mutex> hold(g_topsLock);
-    if (g_topsKnown) {
+    kept = g_topsKnown && !ask;
+    if (kept) {
       out = g_tops;
       return true;
     }
@@ -163,16 +176,21 @@ Hwnd FindWindow(std::u16string_view className, std::u16string_view title) {
   });
   x11::Pump();  // changes the server already reported are taken first
   std::vector<Hwnd> tops;
-  if (!TopLevelWindows(dpy, tops)) return 0;
-  // Top of the stack first, as the phone's search goes.
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    std::u16string cls = KnownText(*it, false);
-    if (cls.empty()) continue;  // helper windows of other clients
-    if (!className.empty() && !EqualsNoCase(cls, className)) continue;
-    if (!title.empty() && KnownText(*it, true) != title) continue;
-    return *it;
+  bool kept = false;
+  if (!TopLevelWindows(dpy, tops, false, kept)) return 0;
+  // A search that finds nothing in the kept list asks the server: a window
+  // made a moment ago, its report still on the way, is not missed.
+  for (bool ask = false;; ask = true) {
+    // Top of the stack first, as the phone's search goes.
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+      std::u16string cls = KnownText(*it, false);
+      if (cls.empty()) continue;  // helper windows of other clients
+      if (!className.empty() && !EqualsNoCase(cls, className)) continue;
+      if (!title.empty() && KnownText(*it, true) != title) continue;
+      return *it;
+    }
+    if (ask || !kept || !TopLevelWindows(dpy, tops, true, kept)) return 0;
   }
-  return 0;
 }
 
 Hwnd GetDesktopWindow() {
