@@ -29,22 +29,26 @@ void CResolutionSelConn::InitControls() {
 }
 
 void CResolutionSelConn::ShowValues() {
-  const TariffPlan& plan = sheet_.EditedPlan();
+  std::vector<std::u16string> ticked;
+  if (kept_) {
+    ticked = *kept_;
+  } else {
+    for (const auto& slot : sheet_.EditedPlan().Connection)
+      if (!PlanText(slot).empty()) ticked.emplace_back(PlanText(slot));
+  }
   std::vector<std::u16string> names = sheet_.KnownConnections();
-  // A connection the plan counts but the device no longer has stays listed,
+  // A ticked connection the device no longer has stays listed,
   // so saving the plan does not drop it unasked.
-  for (const auto& slot : plan.Connection) {
-    std::u16string_view counted = PlanText(slot);
-    if (!counted.empty() && std::none_of(names.begin(), names.end(),
-                                         [&](const std::u16string& n) { return plat::EqualsNoCase(n, counted); }))
-      names.emplace_back(counted);
+  for (const auto& counted : ticked) {
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::u16string& n) { return plat::EqualsNoCase(n, counted); }))
+      names.push_back(counted);
   }
   list_.ResetContent();
   for (const auto& name : names) {
     const int row = list_.AddString(name);
-    const bool counted = std::any_of(std::begin(plan.Connection), std::end(plan.Connection),
-                                     [&](const auto& slot) { return plat::EqualsNoCase(PlanText(slot), name); });
-    list_.SetSel(row, counted);
+    list_.SetSel(row, std::any_of(ticked.begin(), ticked.end(),
+                                  [&](const std::u16string& t) { return plat::EqualsNoCase(t, name); }));
   }
 }
 

@@ -2,6 +2,7 @@
 // of the connections the model knows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ class CResolutionSelConn : public CResolutionPage {
   CVelCheckListBox& List() { return list_; }
   // The texts of the checked rows, in list order.
   std::vector<std::u16string> CheckedNames() const;
+  // Going back leaves the page unchecked, so the plan does not take the
+  // ticks: the page keeps them for the next time it is shown.
+  void KeepTicks() { kept_ = CheckedNames(); }
+  // The plan took the ticks, or another plan is edited: the plan's own
+  // connections are shown again.
+  void ForgetTicks() { kept_.reset(); }
 
  protected:
   void InitControls() override;
@@ -24,4 +31,5 @@ class CResolutionSelConn : public CResolutionPage {
 
  private:
   CVelCheckListBox list_;
+  std::optional<std::vector<std::u16string>> kept_;
 };

@@ -58,6 +58,7 @@ bool CResolutionSheet::Next() {
     }
     plan_ = chosen;
     index_ = found ? selected : -1;
+    connections_->ForgetTicks();
   } else {
     auto* page = static_cast<CResolutionPage*>(GetPage(step_));
     TariffPlan candidate = plan_;
@@ -69,6 +70,7 @@ bool CResolutionSheet::Next() {
       return false;
     }
     plan_ = candidate;
+    if (step_ == kStepConnections) connections_->ForgetTicks();
     if (step_ == kStepOverage) {
       if (!Save()) {
         // The entries stay on the page, so nothing typed is lost.
@@ -88,6 +90,7 @@ void CResolutionSheet::Back() {
     PressCancel();
     return;
   }
+  if (step_ == kStepConnections) connections_->KeepTicks();
   --step_;
   SetActivePage(step_);
 }

@@ -19,7 +19,9 @@
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
 #include "platform/fs/DeviceFs.h"
+#include "platform/win/Automation.h"
 #include "platform/registry/Registry.h"
+#include "platform/win/MenuBar.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
@@ -135,6 +137,37 @@ class ResolutionSheetTest : public ::testing::Test {
   static void Click(CResolutionPage& page, int id) {
     if (auto* b = page.GetItem<Button>(id)) b->Click();
     else page.GetItem<CheckBox>(id)->Click();
+  }
+
+  // A stylus tap on a row of the connections list.
+  static void TapRow(CResolutionSheet& s, int row) {
+    CVelCheckListBox& list = s.ConnectionsPage().List();
+    const bool was = list.GetSel(row);
+    const int h = list.RowHeight();
+    Point p{h * 2, 1 + (row - list.FirstVisible()) * h + h / 2};
+    ClientToScreen(list.GetHwnd(), p);
+    ASSERT_TRUE(SendTap(p));
+    ASSERT_TRUE(wintest::PumpUntil([&] { return list.GetSel(row) != was; }));
+  }
+  // A soft key of the current page: 0 back, 1 forward.
+  static void SoftKey(CResolutionSheet& s, int key) {
+    const int step = s.CurrentStep();
+    PressSoftKey(static_cast<CResolutionPage*>(s.GetPage(step))->GetMenuBar(), key);
+    ASSERT_TRUE(wintest::PumpUntil([&] { return s.CurrentStep() != step; }));
+  }
+  // The key path: the caret down to a row, Space, Escape to the name page
+  // and Return back to the list, all as real key presses.
+  static void TickByKeysBackAndForth(CResolutionSheet& s, int row) {
+    CVelCheckListBox& list = s.ConnectionsPage().List();
+    const bool was = list.GetSel(row);
+    SetFocus(list.GetHwnd());
+    for (int k = 0; k <= row; ++k) ASSERT_TRUE(SendKey(VK_DOWN));
+    ASSERT_TRUE(SendKey(VK_SPACE));
+    ASSERT_TRUE(wintest::PumpUntil([&] { return list.GetSel(row) != was; }));
+    ASSERT_TRUE(SendKey(VK_ESCAPE));
+    ASSERT_TRUE(wintest::PumpUntil([&] { return s.CurrentStep() == CResolutionSheet::kStepName; }));
+    ASSERT_TRUE(SendKey(VK_RETURN));
+    ASSERT_TRUE(wintest::PumpUntil([&] { return s.CurrentStep() == CResolutionSheet::kStepConnections; }));
   }
 
   std::string root_;
@@ -434,6 +467,115 @@ TEST_F(ResolutionSheetTest, PagesFitTheSmallScreenWithOneLineUnitLists) {
     EXPECT_GE(onlineAlarm.top, flowAlarm.bottom);
     EXPECT_LE(onlineAlarm.bottom, work.bottom);
   });
+}
+
+
+// Whatever the user ticks or unticks stays on the connections page as the
+// wizard goes back and forth, and saving takes exactly that.
+TEST_F(ResolutionSheetTest, TicksSurviveGoingBackAndForthAndAreWhatIsSaved) {
+  using Names = std::vector<std::u16string>;
+  struct Case {
+    const char* path;
+    bool editing;  // else a new plan
+    std::function<void(CResolutionSheet&)> drive;
+    Names shown;
+  };
+  const Case cases[] = {
+      {"tap, back, next", false,
+       [](CResolutionSheet& s) {
+         TapRow(s, 1);
+         SoftKey(s, 0);
+         SoftKey(s, 1);
+       },
+       {u"CMWAP"}},
+      {"untick and tick, back, next", true,
+       [](CResolutionSheet& s) {
+         TapRow(s, 1);
+         TapRow(s, 2);
+         SoftKey(s, 0);
+         SoftKey(s, 1);
+       },
+       {u"CMNET", u"Wi-Fi"}},
+      {"Space, Escape, Return", false, [](CResolutionSheet& s) { TickByKeysBackAndForth(s, 2); }, {u"Wi-Fi"}},
+      {"tap, next, back, change, back, next", false,
+       [](CResolutionSheet& s) {
+         TapRow(s, 0);
+         SoftKey(s, 1);
+         SoftKey(s, 0);
+         TapRow(s, 0);
+         TapRow(s, 2);
+         SoftKey(s, 0);
+         SoftKey(s, 1);
+       },
+       {u"Wi-Fi"}},
+  };
+  model_->AddConnection(u"CMNET");
+  model_->AddConnection(u"CMWAP");
+  model_->AddConnection(u"Wi-Fi");
+  Seed(Plan(u"包月30", 1, {u"CMNET", u"CMWAP"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Names shown;
+    Run([&](CResolutionSheet& s) {
+      if (c.editing) {
+        Select(s, 0);
+        Click(s.Lister(), kIdResolutionEdit);
+      } else {
+        Click(s.Lister(), kIdResolutionAdd);
+        Type(s.NamePage(), kIdResolutionName, u"新资费");
+      }
+      SoftKey(s, 1);
+      c.drive(s);
+      ASSERT_EQ(s.CurrentStep(), CResolutionSheet::kStepConnections);
+      shown = s.ConnectionsPage().CheckedNames();
+      SoftKey(s, 1);
+      SoftKey(s, 1);  // "完成"
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(LastBox(), u"<none>");
+    std::vector<TariffPlan> plans = Stored();
+    EXPECT_EQ(plans.size(), c.editing ? 1u : 2u);
+    Names saved;
+    for (const auto& slot : plans.back().Connection)
+      if (!PlanText(slot).empty()) saved.emplace_back(PlanText(slot));
+    EXPECT_EQ(saved, c.shown);
+    // The next path starts from the seeded plan alone.
+    model_->Lock();
+    while (model_->Plans()->Count() > 1) model_->Plans()->Delete(1);
+    model_->Unlock();
+  }
+}
+
+// Ticks kept by going back belong to that edit alone, and the page still
+// checks them on the way forward.
+TEST_F(ResolutionSheetTest, KeptTicksStayWithTheirEditAndStillFaceTheChecks) {
+  for (int i = 0; i < 11; ++i) model_->AddConnection((u"GPRS" + std::u16string(1, char16_t(u'A' + i))).c_str());
+  Seed(Plan(u"包月30", 1, {u"GPRSA"}));
+  Run([&](CResolutionSheet& s) {
+    Click(s.Lister(), kIdResolutionAdd);
+    Type(s.NamePage(), kIdResolutionName, u"多连接");
+    SoftKey(s, 1);
+    for (int i = 0; i < 11; ++i) s.ConnectionsPage().List().Toggle(i);
+    SoftKey(s, 0);
+    SoftKey(s, 1);
+    EXPECT_EQ(s.ConnectionsPage().CheckedNames().size(), 11u);
+    EXPECT_FALSE(s.Next());
+    EXPECT_EQ(LastBox(), u"一个资费标准最多只能统计10个连接");
+    for (int i = 0; i < 11; ++i) s.ConnectionsPage().List().Toggle(i);
+    SoftKey(s, 0);
+    SoftKey(s, 1);
+    EXPECT_FALSE(s.Next());
+    EXPECT_EQ(LastBox(), u"请选择资费标准统计的连接");
+    // Given up at the list: the next plan edited shows its own connections.
+    s.ConnectionsPage().List().Toggle(5);
+    SoftKey(s, 0);
+    SoftKey(s, 0);
+    Select(s, 0);
+    Click(s.Lister(), kIdResolutionEdit);
+    SoftKey(s, 1);
+    EXPECT_EQ(s.ConnectionsPage().CheckedNames(), (std::vector<std::u16string>{u"GPRSA"}));
+  });
+  EXPECT_EQ(Stored().size(), 1u);
 }
 
 }  // namespace
