@@ -4,6 +4,7 @@
 #include "platform/controls/CheckBox.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 #include "tariff/CResolutionSheet.h"
 #include "tariff/UnitCode.h"
 #include "ui/layout/DialogTables.h"
@@ -38,6 +39,11 @@ constexpr int kFlowFields[] = {kIdResolutionFlowStep, kIdResolutionFlowStepUnit,
                                kIdResolutionFlowCostUnit};
 constexpr int kOnlineFields[] = {kIdResolutionOnlineStep, kIdResolutionOnlineStepUnit, kIdResolutionOnlineCost,
                                  kIdResolutionOnlineCostUnit};
+// Every field and list of the page; the two options are one choice apart.
+constexpr int kEntries[] = {
+    kIdResolutionFlowStep,   kIdResolutionFlowStepUnit,   kIdResolutionFlowCost,   kIdResolutionFlowCostUnit,
+    kIdResolutionOnlineStep, kIdResolutionOnlineStepUnit, kIdResolutionOnlineCost, kIdResolutionOnlineCostUnit,
+    kIdResolutionCountDay,   kIdResolutionFlowAlarm,      kIdResolutionOnlineAlarm};
 
 }  // namespace
 
@@ -69,7 +75,6 @@ void CResolutionProperty::ShowValues() {
   SetChecked(kIdResolutionByOnline, view.onlineChecked);
   Enable(kIdResolutionByFlow, view.flowEnabled);
   Enable(kIdResolutionByOnline, view.onlineEnabled);
-  EnableOptionFields();
   if (auto* days = GetItem<plat::ComboBox>(kIdResolutionCountDay)) days->SetCurSel(ShownCountDay(plan.CountDay) - 1);
   // An alarm is a share of the allowance the name page set: without one
   // its field stays shut.
@@ -77,6 +82,48 @@ void CResolutionProperty::ShowValues() {
   SetNumber(kIdResolutionOnlineAlarm, plan.FreeOnline > 0 ? plan.AlermOnline : 0);
   Enable(kIdResolutionFlowAlarm, plan.FreeFlow > 0);
   Enable(kIdResolutionOnlineAlarm, plan.FreeOnline > 0);
+  // What the user entered before going back wins over the plan, but not
+  // where the name page has since taken away what it rests on: an alarm
+  // without an allowance, an option no longer offered.
+  for (const auto& [id, text] : kept_) {
+    const bool shut = (id == kIdResolutionFlowAlarm && plan.FreeFlow <= 0) ||
+                      (id == kIdResolutionOnlineAlarm && plan.FreeOnline <= 0);
+    if (!shut) ShowEntry(id, text);
+  }
+  if (keptOption_ && (*keptOption_ == 0 || plat::IsWindowEnabled(GetDlgItem(*keptOption_)))) {
+    SetChecked(kIdResolutionByFlow, *keptOption_ == kIdResolutionByFlow);
+    SetChecked(kIdResolutionByOnline, *keptOption_ == kIdResolutionByOnline);
+  }
+  EnableOptionFields();
+  for (int id : kEntries) shown_[id] = Entry(id);
+  shownOption_ = ChosenOption();
+}
+
+void CResolutionProperty::KeepEntries() {
+  for (int id : kEntries)
+    if (std::u16string now = Entry(id); now != shown_[id]) kept_[id] = std::move(now);
+  if (ChosenOption() != shownOption_) keptOption_ = ChosenOption();
+}
+
+void CResolutionProperty::ForgetEntries() {
+  kept_.clear();
+  keptOption_.reset();
+}
+
+int CResolutionProperty::ChosenOption() const {
+  if (Checked(kIdResolutionByFlow)) return kIdResolutionByFlow;
+  return Checked(kIdResolutionByOnline) ? kIdResolutionByOnline : 0;
+}
+
+std::u16string CResolutionProperty::Entry(int id) const {
+  if (auto* list = GetItem<plat::ComboBox>(id))
+    return list->GetCurSel() < 0 ? std::u16string() : list->GetLBText(list->GetCurSel());
+  return FieldText(id);
+}
+
+void CResolutionProperty::ShowEntry(int id, std::u16string_view text) {
+  if (auto* list = GetItem<plat::ComboBox>(id)) list->SetCurSel(list->FindStringExact(text));
+  else SetFieldText(id, text);
 }
 
 bool CResolutionProperty::OnCommand(int id, int code, plat::Hwnd control) {

@@ -2,6 +2,10 @@
 // step or per time step, or neither) and the settlement day. "完成" saves.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+
 #include "tariff/CResolutionPage.h"
 #include "tariff/CResolutionRules.h"
 
@@ -24,6 +28,13 @@ class CResolutionProperty : public CResolutionPage {
   explicit CResolutionProperty(CResolutionSheet& sheet);
   std::u16string Collect(TariffPlan& plan) override;
   CResolutionOverageFields Fields() const;
+  // Going back leaves the page unchecked, so the plan does not take what
+  // the user entered: the page keeps each entry changed since it was shown
+  // for the next time it is shown.
+  void KeepEntries();
+  // The plan took the entries, or another plan is edited: the plan's own
+  // values are shown again.
+  void ForgetEntries();
 
  protected:
   void InitControls() override;
@@ -35,4 +46,16 @@ class CResolutionProperty : public CResolutionPage {
   void SetChecked(int id, bool checked);
   // The step, price and unit fields follow their option's check.
   void EnableOptionFields();
+  // The checked option's id, 0 for neither.
+  int ChosenOption() const;
+  // What a field shows, or the text of a list's chosen row.
+  std::u16string Entry(int id) const;
+  void ShowEntry(int id, std::u16string_view text);
+
+  // The page as it was last shown, to tell the user's changes from it.
+  std::map<int, std::u16string> shown_;
+  int shownOption_ = 0;
+  // What the user changed before going back, by control.
+  std::map<int, std::u16string> kept_;
+  std::optional<int> keptOption_;
 };

@@ -59,6 +59,7 @@ bool CResolutionSheet::Next() {
     plan_ = chosen;
     index_ = found ? selected : -1;
     connections_->ForgetTicks();
+    overage_->ForgetEntries();
   } else {
     auto* page = static_cast<CResolutionPage*>(GetPage(step_));
     TariffPlan candidate = plan_;
@@ -72,6 +73,7 @@ bool CResolutionSheet::Next() {
     plan_ = candidate;
     if (step_ == kStepConnections) connections_->ForgetTicks();
     if (step_ == kStepOverage) {
+      overage_->ForgetEntries();
       if (!Save()) {
         // The entries stay on the page, so nothing typed is lost.
         Refuse(u"资费标准保存失败!");
@@ -91,6 +93,7 @@ void CResolutionSheet::Back() {
     return;
   }
   if (step_ == kStepConnections) connections_->KeepTicks();
+  if (step_ == kStepOverage) overage_->KeepEntries();
   --step_;
   SetActivePage(step_);
 }

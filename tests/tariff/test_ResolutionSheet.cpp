@@ -170,6 +170,39 @@ class ResolutionSheetTest : public ::testing::Test {
     ASSERT_TRUE(wintest::PumpUntil([&] { return s.CurrentStep() == CResolutionSheet::kStepConnections; }));
   }
 
+  // A stylus tap in the middle of a control of a page.
+  static void TapControl(CResolutionPage& page, int id) {
+    Rect r;
+    GetWindowRect(page.GetDlgItem(id), r);
+    ASSERT_TRUE(SendTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  }
+  // What a control of a page shows: an edit's text, a list's choice, an
+  // option's check.
+  static std::u16string Shows(CResolutionPage& page, int id) {
+    if (auto* box = page.GetItem<CheckBox>(id)) return box->GetCheck() == BST_CHECKED ? u"✓" : u"";
+    if (auto* box = page.GetItem<ComboBox>(id)) return box->GetCurSel() < 0 ? u"" : box->GetLBText(box->GetCurSel());
+    return Text(page, id);
+  }
+  // The user's way to make a control show text: a tap on an option, the
+  // arrow keys through a list, a tap and keys over a field's text.
+  static void Enter(CResolutionPage& page, int id, std::u16string_view text) {
+    if (Shows(page, id) == text) return;
+    if (page.GetItem<CheckBox>(id)) {
+      TapControl(page, id);
+    } else if (auto* box = page.GetItem<ComboBox>(id)) {
+      const int want = box->FindStringExact(text);
+      ASSERT_GE(want, 0);
+      SetFocus(box->GetHwnd());
+      for (int k = box->GetCurSel(); k != want; k += want > k ? 1 : -1)
+        ASSERT_TRUE(SendKey(want > k ? VK_RIGHT : VK_LEFT));
+    } else {
+      TapControl(page, id);
+      ASSERT_TRUE(wintest::PumpUntil([&] { return GetFocus() == page.GetDlgItem(id); }));
+      ASSERT_TRUE(SendText(text));  // over the text the focusing tap selected
+    }
+    ASSERT_TRUE(wintest::PumpUntil([&] { return Shows(page, id) == text; }));
+  }
+
   std::string root_;
   std::unique_ptr<CDataCenter> model_;
   std::vector<Box> boxes_;
@@ -576,6 +609,212 @@ TEST_F(ResolutionSheetTest, KeptTicksStayWithTheirEditAndStillFaceTheChecks) {
     EXPECT_EQ(s.ConnectionsPage().CheckedNames(), (std::vector<std::u16string>{u"GPRSA"}));
   });
   EXPECT_EQ(Stored().size(), 1u);
+}
+
+// A control of the overage page, what it shows, and the plan field that
+// text is saved as.
+struct OverageEntry {
+  int id;
+  std::u16string_view text;
+  std::int32_t TariffPlan::*field;
+  std::int32_t saved;
+};
+using OverageEntries = std::vector<OverageEntry>;
+
+TariffPlan SeededVolumePlan() {
+  TariffPlan p = Plan(u"包月30", 1, {u"CMNET"});
+  p.FreeFlow = 100;
+  p.FreeFlowR = kUnitMB;
+  p.OverBy = kOverByFlow;
+  p.OverFlow = 10;
+  p.OverFlowR = kUnitKB;
+  p.OverFlowCost = 1;
+  p.OverFlowCostR = kUnitFen;
+  p.AlermFlow = 50;
+  return p;
+}
+
+
+// What the user enters on the overage page stays there as the wizard goes
+// back and forth; a change on the name page shows where the user entered
+// nothing; saving takes exactly what the page shows.
+TEST_F(ResolutionSheetTest, OverageEntriesSurviveGoingBackAndForthAndAreWhatIsSaved) {
+  using E = OverageEntry;
+  const E flowStep{kIdResolutionFlowStep, u"512", &TariffPlan::OverFlow, 512};
+  const E flowStepUnit{kIdResolutionFlowStepUnit, u"MB", &TariffPlan::OverFlowR, kUnitMB};
+  const E flowCost{kIdResolutionFlowCost, u"3", &TariffPlan::OverFlowCost, 3};
+  const E flowCostUnit{kIdResolutionFlowCostUnit, u"角", &TariffPlan::OverFlowCostR, kUnitJiao};
+  const E day{kIdResolutionCountDay, u"15", &TariffPlan::CountDay, 15};
+  const E flowAlarm{kIdResolutionFlowAlarm, u"80", &TariffPlan::AlermFlow, 80};
+  const E flowAlarmShut{kIdResolutionFlowAlarm, u"0", &TariffPlan::AlermFlow, 0};
+  const E onlineStep{kIdResolutionOnlineStep, u"30", &TariffPlan::OverOnline, 30};
+  const E onlineStepUnit{kIdResolutionOnlineStepUnit, u"秒", &TariffPlan::OverOnlineR, kUnitSecond};
+  const E onlineCost{kIdResolutionOnlineCost, u"2", &TariffPlan::OverOnlineCost, 2};
+  const E byFlow{kIdResolutionByFlow, u"✓", &TariffPlan::OverBy, kOverByFlow};
+  const E byOnline{kIdResolutionByOnline, u"✓", &TariffPlan::OverBy, kOverByOnline};
+  const E neitherFlow{kIdResolutionByFlow, u"", &TariffPlan::OverBy, 0};
+  const E neitherOnline{kIdResolutionByOnline, u"", &TariffPlan::OverBy, 0};
+
+  auto enter = [](CResolutionSheet& s, const OverageEntries& entries) {
+    for (const E& e : entries) Enter(s.OveragePage(), e.id, e.text);
+  };
+  auto backAndNext = [](CResolutionSheet& s) {
+    SoftKey(s, 0);
+    SoftKey(s, 1);
+  };
+  // Back to the name page, new allowances there, forward to the overage page.
+  auto allowances = [](CResolutionSheet& s, std::u16string_view flow, std::u16string_view online) {
+    SoftKey(s, 0);
+    SoftKey(s, 0);
+    Type(s.NamePage(), kIdResolutionFlow, flow);
+    Type(s.NamePage(), kIdResolutionOnline, online);
+    SoftKey(s, 1);
+    SoftKey(s, 1);
+  };
+  struct Case {
+    const char* path;
+    bool editing;  // the seeded volume plan, else a new plan without allowances
+    std::function<void(CResolutionSheet&)> drive;  // starts and ends on the overage page
+    OverageEntries shown;
+  };
+  const Case cases[] = {
+      {"fields, units, day and alarm entered, back, next", true,
+       [&](CResolutionSheet& s) {
+         enter(s, {flowStep, flowStepUnit, flowCost, flowCostUnit, day, flowAlarm});
+         backAndNext(s);
+       },
+       {flowStep, flowStepUnit, flowCost, flowCostUnit, day, flowAlarm, byFlow}},
+      {"option tapped, fields entered, Escape twice, Return twice", false,
+       [&](CResolutionSheet& s) {
+         enter(s, {byOnline, onlineStep, onlineStepUnit, onlineCost});
+         for (std::uint32_t vk : {VK_ESCAPE, VK_ESCAPE, VK_RETURN, VK_RETURN}) {
+           const int step = s.CurrentStep();
+           ASSERT_TRUE(SendKey(vk));
+           ASSERT_TRUE(wintest::PumpUntil([&] { return s.CurrentStep() != step; }));
+         }
+       },
+       {byOnline, onlineStep, onlineStepUnit, onlineCost}},
+      {"entered over two visits", true,
+       [&](CResolutionSheet& s) {
+         enter(s, {flowStep});
+         backAndNext(s);
+         enter(s, {flowCost});
+         allowances(s, u"100", u"0");
+       },
+       {flowStep, flowCost, byFlow}},
+      {"a larger volume on the name page", true,
+       [&](CResolutionSheet& s) {
+         enter(s, {flowCost, flowAlarm});
+         allowances(s, u"200", u"0");
+       },
+       {flowCost, flowAlarm, byFlow}},
+      {"options untouched, a volume given on the name page", false,
+       [&](CResolutionSheet& s) {
+         enter(s, {day});
+         allowances(s, u"100", u"0");
+       },
+       {day, byFlow}},
+      {"the volume's option cleared, the volume changed", true,
+       [&](CResolutionSheet& s) {
+         enter(s, {neitherFlow});
+         allowances(s, u"200", u"0");
+       },
+       {neitherFlow, neitherOnline}},
+      {"the time option chosen, then a volume given on the name page", false,
+       [&](CResolutionSheet& s) {
+         enter(s, {byOnline, onlineCost});
+         allowances(s, u"100", u"0");
+       },
+       {byFlow, onlineCost}},
+      {"the volume turned into a time", true,
+       [&](CResolutionSheet& s) {
+         enter(s, {flowCost, flowAlarm});
+         allowances(s, u"0", u"10");
+       },
+       {flowCost, flowAlarmShut, byOnline}},
+      {"the volume taken away and given back", true,
+       [&](CResolutionSheet& s) {
+         enter(s, {flowAlarm});
+         allowances(s, u"0", u"10");
+         allowances(s, u"100", u"0");
+       },
+       {flowAlarm, byFlow}},
+  };
+  model_->AddConnection(u"CMNET");
+  model_->AddConnection(u"Wi-Fi");
+  const char* pages = std::getenv("BYTROVE_EDITOR_PAGES_DIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    model_->Lock();
+    while (model_->Plans()->Count() > 0) model_->Plans()->Delete(0);
+    model_->Unlock();
+    Seed(SeededVolumePlan());
+    Run([&](CResolutionSheet& s) {
+      if (c.editing) {
+        Select(s, 0);
+        Click(s.Lister(), kIdResolutionEdit);
+        SoftKey(s, 1);
+      } else {
+        Click(s.Lister(), kIdResolutionAdd);
+        Type(s.NamePage(), kIdResolutionName, u"新资费");
+        SoftKey(s, 1);
+        s.ConnectionsPage().List().SetSel(1, true);
+      }
+      SoftKey(s, 1);
+      c.drive(s);
+      ASSERT_EQ(s.CurrentStep(), CResolutionSheet::kStepOverage);
+      for (const E& e : c.shown) EXPECT_EQ(Shows(s.OveragePage(), e.id), e.text) << "control " << e.id;
+      if (pages && &c == &cases[0]) {
+        wintest::PumpUntil([] { return false; }, 300);
+        UpdateWindow(s.GetHwnd());
+        wintest::PumpUntil([] { return false; }, 200);
+        std::unique_ptr<Image> shot = CaptureScreen(0);
+        ASSERT_TRUE(shot);
+        SavePng(*shot, std::string(pages) + "/plan-editor-overage-back-next-" + std::to_string(shot->Width()) +
+                           "x" + std::to_string(shot->Height()) + ".png");
+      }
+      SoftKey(s, 1);  // "完成"
+    });
+    EXPECT_EQ(LastBox(), u"<none>");
+    std::vector<TariffPlan> plans = Stored();
+    ASSERT_EQ(plans.size(), c.editing ? 1u : 2u);
+    for (const E& e : c.shown) EXPECT_EQ(plans.back().*e.field, e.saved) << "control " << e.id;
+  }
+}
+
+// Entries kept by going back belong to that edit alone, and the page still
+// checks them on the way forward.
+TEST_F(ResolutionSheetTest, KeptOverageEntriesStayWithTheirEditAndStillFaceTheChecks) {
+  model_->AddConnection(u"CMNET");
+  Seed(SeededVolumePlan());
+  Run([&](CResolutionSheet& s) {
+    Select(s, 0);
+    Click(s.Lister(), kIdResolutionEdit);
+    SoftKey(s, 1);
+    SoftKey(s, 1);
+    CResolutionProperty& over = s.OveragePage();
+    Enter(over, kIdResolutionFlowAlarm, u"1001");
+    Enter(over, kIdResolutionFlowStep, u"512");
+    EXPECT_FALSE(s.Next());
+    EXPECT_EQ(LastBox(), u"流量提醒必须为0到1000之间的整数");
+    SoftKey(s, 0);
+    SoftKey(s, 1);
+    EXPECT_EQ(Shows(over, kIdResolutionFlowAlarm), u"1001");
+    EXPECT_FALSE(s.Next());
+    EXPECT_EQ(LastBox(), u"流量提醒必须为0到1000之间的整数");
+    // Given up at the list: editing again shows the plan's own values.
+    SoftKey(s, 0);
+    SoftKey(s, 0);
+    SoftKey(s, 0);
+    Select(s, 0);
+    Click(s.Lister(), kIdResolutionEdit);
+    SoftKey(s, 1);
+    SoftKey(s, 1);
+    EXPECT_EQ(Shows(over, kIdResolutionFlowAlarm), u"50");
+    EXPECT_EQ(Shows(over, kIdResolutionFlowStep), u"10");
+  });
+  EXPECT_EQ(LastBox(), u"<none>");
+  EXPECT_EQ(Stored()[0].AlermFlow, 50);
 }
 
 }  // namespace
