@@ -78,7 +78,9 @@ int CBytrove::FillConnectionMenu(plat::HMenu menu, int first, bool checks) {
   if (count > frame::kCommandRange) count = frame::kCommandRange;
   for (int i = 0; i < count; ++i) {
     std::u16string name;
-    bool active = IsSessionActive(i, &name);
+    // A connection released a moment ago shows as going, as a tap on it
+    // takes it, though the monitor may not have seen it end yet.
+    bool active = IsSessionActive(i, &name) && !IsReleasing(name.c_str());
     // 'A' belongs to "全部断开(&A)", so the connections start at 'B'.
     char16_t letter = static_cast<char16_t>(u'A' + (i + 1) % 26);
     std::uint32_t flags = plat::MF_STRING | (checks && active ? plat::MF_CHECKED : 0);

@@ -316,6 +316,25 @@ TEST_F(Frame, DisconnectAllReleasesEveryConnectionWithoutWaitingOnEach) {
   EXPECT_EQ(after.dialAttempts, dialsBefore);
 }
 
+TEST_F(Frame, AConnectionJustHungUpShowsUncheckedAndATapOnItDials) {
+  ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
+  TestFrame& f = Start();
+  f.settleMs = 600000;
+  ASSERT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kDial, reinterpret_cast<LParam>(u"CMNET")), 1);
+  ASSERT_TRUE(Active(u"CMNET"));
+  ASSERT_EQ(SendMessage(f.GetHwnd(), frame::kMsgRequest, frame::kHangUp, reinterpret_cast<LParam>(u"CMNET")), 1);
+
+  // At once, before the monitor's next pass may have seen it go: the menu
+  // shows what a tap does, and the tap does it.
+  f.choose = 4608;
+  SendMessage(f.GetHwnd(), frame::kMsgTodayMenu, frame::kIconLarge, WM_LBUTTONDOWN);
+  ASSERT_EQ(f.tracked.size(), 1u);
+  ASSERT_EQ(f.tracked[0].connections.size(), 2u);
+  EXPECT_EQ(f.tracked[0].connections[1].text, u"CMNET(&B)");
+  EXPECT_FALSE(f.tracked[0].connections[1].checked);
+  EXPECT_TRUE(wintest::PumpUntil([] { return SimStatus(u"CMNET") == kConnStatusConnected; }));
+}
+
 TEST_F(Frame, TheSettlingEndsWithARefreshOfTheSheet) {
   ASSERT_TRUE(NetSimAddConnection(u"CMNET"));
   TestFrame& f = Start();
