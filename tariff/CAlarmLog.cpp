@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/CXmlStore.h"
+#include "config/DamagedFiles.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -30,7 +31,12 @@ bool CAlarmLog::Known(const Entry& e) const { return std::find(entries_.begin(),
 
 void CAlarmLog::Load() {
   CXmlStore xml;
-  if (!xml.LoadFile(path_) || !xml.FindSibling(kRoot)) return;
+  // A damaged file is kept aside before the next warning replaces it; one
+  // that could not be moved is never written over.
+  const XmlFileState state = LoadXmlFile(xml, path_, kRoot);
+  stuck_ = state == XmlFileState::Stuck;
+  xml.SetPositions(0, 0, 0);
+  if (state != XmlFileState::Read || !xml.FindSibling(kRoot)) return;
   xml.SetPositions(0, xml.CurrentPos(), 0);
   while (xml.FindChild(kEntry)) {
     Entry e{static_cast<AlarmKind>(ParseNumber(xml.ChildAttribute(u"Kind"))), xml.ChildAttribute(u"Subject"),
@@ -40,6 +46,7 @@ void CAlarmLog::Load() {
 }
 
 bool CAlarmLog::Save(std::int64_t now) const {
+  if (stuck_) return false;
   CXmlStore xml;
   if (!xml.AppendElement(kRoot)) return false;
   const CXmlStore::Index root = xml.CurrentPos();

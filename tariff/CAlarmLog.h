@@ -35,4 +35,5 @@ class CAlarmLog {
   std::u16string path_;
   std::vector<Entry> entries_;
   bool loaded_ = false;
+  bool stuck_ = false;  // the file is damaged and could not be kept aside
 };

@@ -3,6 +3,10 @@
 // with history files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "tariff/AlarmRules.h"
@@ -204,6 +208,25 @@ TEST_F(AlarmModelTest, OncePerPeriodAcrossARestart) {
   // April: 90 MB at once is past the share only.
   Commit(u"cmnet", Rec(Local(2027, 4, 2), 90 * kMB, 0, 60));
   EXPECT_EQ(Check(Restart(), Local(2027, 4, 10)), std::vector<AlarmKind>{AlarmKind::PlanFlow});
+}
+
+// A damaged log is kept aside, not written over: the warning is given
+// again (nothing tells it was given before) and a fresh log remembers it.
+TEST_F(AlarmModelTest, ADamagedLogIsKeptAsideBeforeItIsReplaced) {
+  AddAlarmPlan();
+  const std::string dir = root_ + "/Program Files/Bytrove/";
+  const std::string garbage = "<Alarms><Warned Kind=\"1\" Subj";
+  std::ofstream(dir + "alarms.xml", std::ios::binary) << garbage;
+  Commit(u"cmnet", Rec(Local(2027, 3, 2), 85 * kMB, 0, 60));
+  const std::int64_t now = Local(2027, 3, 15, 12);
+  EXPECT_EQ(Check(Restart(), now), std::vector<AlarmKind>{AlarmKind::PlanFlow});
+  std::vector<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with("alarms.xml.damaged-")) copies.push_back(entry.path());
+  ASSERT_EQ(copies.size(), 1u);
+  std::ifstream copy(copies[0], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), garbage);
+  EXPECT_TRUE(Check(Restart(), now + 10).empty()) << "the fresh log forgot the warning";
 }
 
 // A first look past both thresholds gives one warning, the worse news,
