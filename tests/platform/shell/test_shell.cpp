@@ -340,22 +340,25 @@ TEST_F(DeviceShell, TitleBarFollowsModalWindowsOpenAndClosed) {
       ASSERT_TRUE(BarShows(u"Bytrove"));
     }
     const std::u16string caption = c.messageBox ? u"提醒" : u"关于 Bytrove";
+    Dialog dialog;  // no control takes the focus
+    dialog.SetTitle(caption);
     std::u16string whileShown;
     g_run = [&] {
       BarShows(caption);
       whileShown = GetWindowText(FindWindow(u"HHTaskBar", u""));
-      PostMessage(FindWindow(c.messageBox ? u"BytroveMessageBox" : u"Dialog", caption), WM_CLOSE, 0, 0);
+      if (c.messageBox)
+        PostMessage(FindWindow(u"BytroveMessageBox", caption), WM_CLOSE, 0, 0);
+      else
+        dialog.EndDialog(IDCANCEL);
     };
     ASSERT_TRUE(PostMessage(listener_, kRunMessage, 0, 0));
-    if (c.messageBox) {
+    if (c.messageBox)
       MessageBox(program, u"今日流量已超过100MB", caption, MB_OK);
-    } else {
-      Dialog dialog;  // no control takes the focus
-      dialog.SetTitle(caption);
+    else
       dialog.DoModal(program);
-    }
     EXPECT_EQ(whileShown, caption) << "while shown";
-    EXPECT_TRUE(BarShows(c.program ? u"Bytrove" : u"今日")) << "after closing: " << WideToUtf8(GetWindowText(FindWindow(u"HHTaskBar", u"")));
+    EXPECT_TRUE(BarShows(c.program ? u"Bytrove" : u"今日"))
+        << "after closing: " << WideToUtf8(GetWindowText(FindWindow(u"HHTaskBar", u"")));
     if (program) DestroyWindow(program);
   }
 }
