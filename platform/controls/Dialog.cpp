@@ -94,6 +94,10 @@ int Dialog::DoModal(Hwnd owner) {
   BringWindowToTop(self);
   if (menuBar_) BringWindowToTop(menuBar_);
   SetInitialFocus();
+  // Shown, the dialog holds the keyboard even when none of its controls took
+  // the focus (a page without one): keys reach it rather than its disabled
+  // owner, and the title bar names it.
+  if (GetActiveWindow() != self) SetFocus(self);
   if (Hook()) PostMessage(self, HookMessage(), 0, 0);
   bool normal = RunModalLoop(ended_);
   if (disabledOwner) EnableWindow(owner, true);

@@ -6,7 +6,8 @@
 // What the base does:
 //   - creates the template's controls (SetTemplate), then sends
 //     WM_INITDIALOG; OnInitDialog returning true puts the focus on the first
-//     control that takes it;
+//     control that takes it; a modal dialog shown with none of its controls
+//     focused takes the focus itself;
 //   - WM_COMMAND IDOK / IDCANCEL with code 0 (soft key, menu, button) call
 //     OnOK / OnCancel, which end a modal dialog with that id;
 //   - Tab and Down move the focus to the next control that takes it, Up to

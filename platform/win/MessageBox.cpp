@@ -165,8 +165,9 @@ int MessageBox(Hwnd owner, std::u16string_view text, std::u16string_view caption
   while (top && GetParent(top) && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
   bool reenable = top && IsWindowEnabled(top);
   if (!box.Create(WS_EX_TOPMOST, u"BytroveMessageBox", caption, WS_POPUP | WS_VISIBLE, r, top, 0)) return 0;
-  if (reenable) EnableWindow(top, false);
+  // Taken before the owner is disabled, which drops a focus it held itself.
   Hwnd previousFocus = GetFocus();
+  if (reenable) EnableWindow(top, false);
   SetFocus(box.GetHwnd());
   RunModalLoop(box.done);
   if (reenable) EnableWindow(top, true);

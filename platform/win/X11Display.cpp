@@ -172,7 +172,11 @@ bool SelectMoreEvents(::Window w, long mask) {
 
 void AnnounceFocus(::Window top) {
   const long value = static_cast<long>(top);
+  XLock lock;
   SetCardinalProperty(Root(), kFocusProperty, &value, 1);
+  // Sent now, with the focus move queued before it: a program that then
+  // sits idle may not talk to the server again for minutes.
+  if (g_dpy) XFlush(g_dpy);
 }
 
 void SetCardinalProperty(::Window w, const char* atomName, const long* values, int count) {

@@ -60,6 +60,7 @@ void SetCardinalProperty(::Window w, const char* atomName, const long* values, i
 // Tells the device shell that the keyboard focus may have moved between
 // top-level windows (`top` took it; 0 when a top-level window that may have
 // held it went away): the shell's title bar shows the focused window's caption.
+// Sent at once, with every request queued before it.
 constexpr char kFocusProperty[] = "_BYTROVE_FOCUS";
 void AnnounceFocus(::Window top);
 

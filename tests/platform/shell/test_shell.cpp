@@ -1,6 +1,7 @@
 // The device shell as a process: its screen, the Today item library it
 // loads (two ordinals only), refresh queries and the watermark, the rebuild,
-// the tray callback and the start-up folder.
+// the tray callback, the start-up folder and the title bar following the
+// keyboard focus.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,10 +9,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/base/Text.h"
+#include "platform/controls/Dialog.h"
 #include "platform/fs/DeviceFs.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Shortcut.h"
@@ -20,6 +24,7 @@
 #include "platform/shell/Tray.h"
 #include "platform/win/Automation.h"
 #include "platform/win/Message.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Screenshot.h"
@@ -32,7 +37,17 @@ using namespace plat;
 namespace {
 
 std::vector<Msg> g_got;
+// Run by the listener when posted kRunMessage, inside whatever loop runs
+// then (a modal window's own).
+std::function<void()> g_run;
+constexpr std::uint32_t kRunMessage = WM_USER + 99;
 LResult ListenerProc(Hwnd hwnd, std::uint32_t msg, WParam w, LParam l) {
+  if (msg == kRunMessage && g_run) {
+    auto run = std::move(g_run);
+    g_run = nullptr;
+    run();
+    return 0;
+  }
   if (msg >= WM_USER) g_got.push_back(Msg{hwnd, msg, w, l, 0, {}});
   return DefWindowProc(hwnd, msg, w, l);
 }
@@ -292,6 +307,74 @@ TEST_F(DeviceShell, TrayIconLeavesWithItsOwnerWindow) {
   ASSERT_TRUE(wintest::PumpUntil(iconShown));
   ASSERT_TRUE(DestroyWindow(owner));
   EXPECT_TRUE(wintest::PumpUntil([&] { return !iconShown(); }, 10000));
+}
+
+// The peer program started from the start-up folder and the shell's own
+// windows have taken the keyboard in turn by now; what follows moves it.
+Hwnd WaitForStartUpDone(Hwnd listener) {
+  if (!wintest::PumpUntil([] { return Count(WM_USER + 1) > 0; }, 10000)) return 0;
+  WaitForShellIdle(listener);
+  return static_cast<Hwnd>(Last(WM_USER + 1)->wParam);
+}
+
+bool BarShows(std::u16string_view caption) {
+  Hwnd bar = FindWindow(u"HHTaskBar", u"");
+  return wintest::PumpUntil([&] { return GetWindowText(bar) == caption; }, 4000);
+}
+
+// The bar names the window that really holds the keyboard: a modal window
+// from the moment it shows (a sheet none of whose controls took the focus
+// too), and once it closes the window the focus goes back to, or the Today
+// screen when there is none.
+TEST_F(DeviceShell, TitleBarFollowsModalWindowsOpenAndClosed) {
+  ASSERT_NE(WaitForStartUpDone(listener_), 0u) << "no peer program";
+  struct Case {
+    bool messageBox;
+    bool program;  // a shown program window owns the modal one
+  };
+  for (Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+    SCOPED_TRACE(std::string(c.messageBox ? "message box" : "dialog") + (c.program ? " over a program" : " alone"));
+    Hwnd program = 0;
+    if (c.program) {
+      program = CreateWindowEx(0, u"Listener", u"Bytrove", WS_VISIBLE, 0, 26, 240, 294, 0, 0, nullptr, nullptr);
+      ASSERT_TRUE(BarShows(u"Bytrove"));
+    }
+    const std::u16string caption = c.messageBox ? u"提醒" : u"关于 Bytrove";
+    Dialog dialog;  // no control takes the focus
+    dialog.SetTitle(caption);
+    std::u16string whileShown;
+    g_run = [&] {
+      BarShows(caption);
+      whileShown = GetWindowText(FindWindow(u"HHTaskBar", u""));
+      if (c.messageBox)
+        PostMessage(FindWindow(u"BytroveMessageBox", caption), WM_CLOSE, 0, 0);
+      else
+        dialog.EndDialog(IDCANCEL);
+    };
+    ASSERT_TRUE(PostMessage(listener_, kRunMessage, 0, 0));
+    if (c.messageBox)
+      MessageBox(program, u"今日流量已超过100MB", caption, MB_OK);
+    else
+      dialog.DoModal(program);
+    EXPECT_EQ(whileShown, caption) << "while shown";
+    EXPECT_TRUE(BarShows(c.program ? u"Bytrove" : u"今日"))
+        << "after closing: " << WideToUtf8(GetWindowText(FindWindow(u"HHTaskBar", u"")));
+    if (program) DestroyWindow(program);
+  }
+}
+
+// A tap hands its window the keyboard, and the bar hears of it at once
+// even when the tapped program then sits idle.
+TEST_F(DeviceShell, TitleBarFollowsATapIntoAnIdleProgram) {
+  Hwnd peer = WaitForStartUpDone(listener_);
+  ASSERT_NE(peer, 0u) << "no peer program";
+  Hwnd program = CreateWindowEx(0, u"Listener", u"Bytrove", WS_VISIBLE, 0, 26, 240, 294, 0, 0, nullptr, nullptr);
+  ASSERT_TRUE(BarShows(u"Bytrove"));
+  Rect r;
+  ASSERT_TRUE(GetWindowRect(peer, r));
+  ASSERT_TRUE(SendTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  EXPECT_TRUE(BarShows(u"peer window"));
+  DestroyWindow(program);
 }
 
 TEST(ItemLibrary, ExportsExactlyTwoOrdinals) {
