@@ -12,6 +12,7 @@
 #include "platform/base/Text.h"
 #include "platform/shell/TitleBarClient.h"
 #include "platform/shell/Tray.h"
+#include "platform/win/Automation.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
@@ -300,10 +301,15 @@ void TitleBar::Layout() {
     }
   }
   // What is left of the icons is free for a program's icon.
+  const int before = freeRight_;
   freeRight_ = std::max(0, x);
   long free = freeRight_;
   x11::SetCardinalProperty(GetHwnd(), kTitleFreeProperty, &free, 1);
   InvalidateRect(GetHwnd(), nullptr, false);
+  // A program's icon in the bar places itself in the free part when it
+  // paints: told now, it moves out from under a new tray icon at once.
+  if (freeRight_ != before)
+    for (Hwnd child : GetChildWindows(GetHwnd())) InvalidateRect(child, nullptr, true);
 }
 
 }  // namespace plat::shell

@@ -150,7 +150,8 @@ struct PaintStruct {
 Painter* BeginPaint(Hwnd hwnd, PaintStruct& ps);
 void EndPaint(Hwnd hwnd, PaintStruct& ps);
 
-// A null rectangle is the whole client area.
+// A null rectangle is the whole client area. A window of another program
+// is asked through the server to repaint (false when it is gone).
 bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase);
 bool ValidateRect(Hwnd hwnd, const Rect* rect);
 bool GetUpdateRect(Hwnd hwnd, Rect& out);

@@ -97,6 +97,8 @@ void Route(XEvent& ev) {
     case Expose:
       if (r) {
         Rect area{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
+        // One sent by another program may reach past the window.
+        area = IntersectRect(area, Rect{0, 0, r->rect.Width(), r->rect.Height()});
         {
           std::lock_guard<std::mutex> hold(detail::TableLock());
           r->invalid = UnionRect(r->invalid, area);

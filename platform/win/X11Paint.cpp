@@ -13,9 +13,35 @@
 
 namespace plat {
 
+namespace {
+
+// A window of another program: its owner is sent an exposure of the area,
+// as the server would send one, and repaints it. Sent rather than made by
+// clearing the area, which would expose nothing where the window is
+// covered, as by the very window that makes it move.
+bool ExposeForeignWindow(Hwnd hwnd, const Rect* rect) {
+  x11::XLock lock;
+  Display* dpy = x11::Dpy();
+  if (!dpy || !hwnd) return false;
+  if (rect && rect->IsEmpty()) return true;
+  x11::ErrorTrap trap;
+  XEvent ev{};
+  ev.xexpose.type = Expose;
+  ev.xexpose.display = dpy;
+  ev.xexpose.window = hwnd;
+  ev.xexpose.x = rect ? rect->left : 0;
+  ev.xexpose.y = rect ? rect->top : 0;
+  ev.xexpose.width = rect ? rect->Width() : 0x7FFF;  // the owner keeps what lies in the window
+  ev.xexpose.height = rect ? rect->Height() : 0x7FFF;
+  XSendEvent(dpy, hwnd, False, ExposureMask, &ev);
+  return !trap.Failed();  // a window gone meanwhile
+}
+
+}  // namespace
+
 bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) {
   detail::RecordPtr r = detail::FindRecord(hwnd);
-  if (!r) return false;
+  if (!r) return ExposeForeignWindow(hwnd, rect);
   Rect client{0, 0, r->rect.Width(), r->rect.Height()};
   Rect area = rect ? IntersectRect(*rect, client) : client;
   {

@@ -265,6 +265,29 @@ TEST_F(CNotifyShellTest, IconKeepsClearOfTrayIconsAndTheClock) {
   ShellNotifyIcon(NIM_DELETE, nid);
 }
 
+// A tray icon that comes later takes part of the free space: the icon
+// moves out from under it at once, not at its next repaint seconds later.
+TEST_F(CNotifyShellTest, IconMovesAsideWhenATrayIconComesLater) {
+  StartShell(nullptr);
+  CNotify notify;
+  ASSERT_NE(notify.Create(ModuleOf(kIcons), target_, 100), 0);
+  const int freeBefore = shell::TitleBarFreeWidth(bar_);
+  NotifyIconData nid;
+  nid.hwnd = target_;
+  nid.id = 8;
+  nid.flags = NIF_TIP;
+  nid.tip = u"tray";
+  ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
+  // Well inside the three seconds before the icon's own repaint may come.
+  Rect icon;
+  EXPECT_TRUE(wintest::PumpUntil([&] {
+    GetWindowRect(notify.GetHwnd(), icon);
+    const int free = shell::TitleBarFreeWidth(bar_);
+    return free < freeBefore && icon.right <= barRect_.left + free;
+  }, 1500)) << "icon right " << icon.right << ", free part ends at " << shell::TitleBarFreeWidth(bar_);
+  ShellNotifyIcon(NIM_DELETE, nid);
+}
+
 TEST_F(CNotifyShellTest, TitleBarShowsTheActiveWindowsCaption) {
   StartShell(nullptr);
   EXPECT_EQ(GetWindowText(bar_), u"今日");
