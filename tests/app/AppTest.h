@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,15 +82,24 @@ inline bool UsePrivateDisplay() {
     return false;
   }
   static pid_t server = -1;
-  int number = 300 + getpid() % 600;
-  std::string name = ":" + std::to_string(number);
   std::string xvfb = "/usr/bin/Xvfb";
-  if (access(xvfb.c_str(), X_OK) == 0) {
-    server = Spawn(xvfb, {name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    struct stat st;
-    if (server > 0 && WaitFor([&] { return stat(socket.c_str(), &st) == 0; }, 5000)) {
-      setenv("DISPLAY", name.c_str(), 1);
+  int ready[2];
+  if (access(xvfb.c_str(), X_OK) == 0 && pipe(ready) == 0) {
+    // Xvfb picks a display number no other server holds and writes it when
+    // it accepts connections: no guessed number can meet a stale socket.
+    server = Spawn(xvfb, {"-displayfd", std::to_string(ready[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char chunk[16];
+    while (server > 0 && number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+      const ssize_t n = read(ready[0], chunk, sizeof chunk);
+      if (n <= 0) break;
+      number.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(ready[0]);
+    if (number.find('\n') != std::string::npos) {
+      setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
       std::atexit([] {
         if (server > 0) kill(server, SIGTERM);
       });
