@@ -25,7 +25,12 @@ std::int64_t ParseNumber(const std::u16string& text) {
 
 }  // namespace
 
-CAlarmLog::CAlarmLog(std::u16string programDir) : path_(std::move(programDir) + u"alarms.xml") {}
+// Read at once, so that a damaged file is kept aside and named while the
+// program starts, not at the first warning minutes later.
+CAlarmLog::CAlarmLog(std::u16string programDir) : path_(std::move(programDir) + u"alarms.xml") {
+  Load();
+  loaded_ = true;
+}
 
 bool CAlarmLog::Known(const Entry& e) const { return std::find(entries_.begin(), entries_.end(), e) != entries_.end(); }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/DamagedFiles.h"
 #include "tariff/AlarmRules.h"
 #include "tariff/CAlarmWatch.h"
 #include "tariff/PlanCompare.h"
@@ -219,7 +220,13 @@ TEST_F(AlarmModelTest, ADamagedLogIsKeptAsideBeforeItIsReplaced) {
   std::ofstream(dir + "alarms.xml", std::ios::binary) << garbage;
   Commit(u"cmnet", Rec(Local(2027, 3, 2), 85 * kMB, 0, 60));
   const std::int64_t now = Local(2027, 3, 15, 12);
-  EXPECT_EQ(Check(Restart(), now), std::vector<AlarmKind>{AlarmKind::PlanFlow});
+  TakeDamagedFileNotes();
+  CAlarmWatch& watch = Restart();
+  // Named as the program starts, when the notice of damaged files is given.
+  const std::vector<DamagedFileNote> notes = TakeDamagedFileNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].path, std::u16string(reporttest::kDir) + u"alarms.xml");
+  EXPECT_EQ(Check(watch, now), std::vector<AlarmKind>{AlarmKind::PlanFlow});
   std::vector<std::string> copies;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     if (entry.path().filename().string().starts_with("alarms.xml.damaged-")) copies.push_back(entry.path());
