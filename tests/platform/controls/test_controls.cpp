@@ -2,13 +2,20 @@
 // list view, a tree view, a track bar. The parent records what reaches it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ComboPopup.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Notifications.h"
 #include "platform/controls/TrackBar.h"
 #include "platform/controls/TreeView.h"
+#include "platform/base/Text.h"
 #include "platform/win/Automation.h"
 #include "platform/win/Message.h"
 #include "platform/win/Messages.h"
@@ -221,6 +228,59 @@ TEST_F(ControlsTest, TrackBarReportsWhileTheThumbMoves) {
   SetFocus(bar.GetHwnd());
   Key(VK_LEFT, [&] { return bar.GetPos() == 99; });
   EXPECT_EQ(host.Count(TB_LINEUP), 1);
+}
+
+// A long dropped list scrolls: it opens on the chosen entry, the stylus
+// reaches the last entry through the bar, and the keys keep the marked entry
+// in view. The list runs its own loop while open, so a second thread plays
+// the user; each round taps the top row shown, which tells where it stood.
+TEST_F(ControlsTest, ALongDroppedListScrollsByBarAndKeys) {
+  ComboBox days;
+  ASSERT_TRUE(days.CreateControl(host.GetHwnd(), 300, {10, 10, 120, 32}, WS_VISIBLE | WS_TABSTOP));
+  for (int d = 1; d <= 31; ++d) days.AddString(Utf8ToWide(std::to_string(d)));
+  Rect combo;
+  GetWindowRect(days.GetHwnd(), combo);
+  const int rows = 8;
+
+  auto play = [&](int selected, const std::function<void(const Rect&)>& inside, bool byKey) {
+    days.SetCurSel(selected);
+    std::atomic<bool> over{false};
+    std::thread user([&] {
+      if (byKey) SendKey(VK_RETURN);
+      else SendTap({combo.left + 20, combo.top + 10});
+      Hwnd popup = 0;
+      for (int i = 0; i < 200 && !popup; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        popup = FindWindow(u"ComboLBox", u"");
+      }
+      Rect r;
+      if (popup && GetWindowRect(popup, r)) {
+        inside(r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SendTap({r.left + 10, r.top + 4});  // the top row shown
+      }
+      over = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return over.load() && !FindWindow(u"ComboLBox", u""); }, 15000));
+    user.join();
+    return days.GetCurSel();
+  };
+
+  // Opened on day 15, the list shows it in its middle.
+  EXPECT_EQ(play(14, [](const Rect&) {}, false), 14 - rows / 2);
+  // Three taps low on the bar page down to the end: the top row is day 24.
+  EXPECT_EQ(play(0, [](const Rect& r) {
+    for (int i = 0; i < 3; ++i) {
+      SendTap({r.right - 4, r.bottom - 6});
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }, false), 31 - rows);
+  // Twenty presses of Down from day 1 scroll day 21 into the last row.
+  SetFocus(days.GetHwnd());
+  PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(play(0, [](const Rect&) {
+    for (int i = 0; i < 20; ++i) SendKey(VK_DOWN);
+  }, true), 20 - rows + 1);
 }
 
 }  // namespace
