@@ -166,9 +166,9 @@ void TitleBar::OnPaint(Painter& p, const Rect&) {
 }
 
 void TitleBar::UpdateCaption() {
-  // The top-level window holding the keyboard: the shell's own windows (the
-  // bar, the Today screen) are the Today screen; a window without a caption
-  // (an open menu) leaves the caption as it was.
+  // The top-level window holding the keyboard: the Today screen is "今日";
+  // the bar itself (a tap on it or its tray icons) and a window without a
+  // caption (an open menu) leave the caption as it was.
   Display* dpy = x11::Dpy();
   if (!dpy) return;
   std::u16string caption = caption_;
@@ -189,8 +189,11 @@ void TitleBar::UpdateCaption() {
       caption = u"今日";
     } else {
       std::u16string cls = GetClassName(static_cast<Hwnd>(top));
-      if (cls == u"DesktopExplorerWindow" || cls == u"HHTaskBar") caption = u"今日";
-      else if (std::u16string text = GetWindowText(static_cast<Hwnd>(top)); !text.empty()) caption = text;
+      if (cls == u"DesktopExplorerWindow") {
+        caption = u"今日";
+      } else if (cls != u"HHTaskBar") {
+        if (std::u16string text = GetWindowText(static_cast<Hwnd>(top)); !text.empty()) caption = text;
+      }
     }
   }
   if (caption != caption_) {

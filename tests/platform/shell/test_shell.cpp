@@ -273,10 +273,17 @@ TEST_F(DeviceShell, TrayIconTapPostsTheCallback) {
   if (const char* keep = std::getenv("BYTROVE_SHELL_SCREENSHOT")) SavePng(*shot, keep);
   EXPECT_EQ(ImagePixel(*shot, cx - 6, cy - 6), Rgb(0xF0, 0x80, 0x10));
   EXPECT_EQ(ImagePixel(*shot, cx, cy), Rgb(255, 255, 255));
+  // The tap gives the bar the keyboard for a moment; the caption stays
+  // that of the program in front, over which its menu will open.
+  Hwnd program = CreateWindowEx(0, u"Listener", u"Bytrove", WS_VISIBLE, 0, 26, 240, 294, 0, 0, nullptr, nullptr);
+  ASSERT_TRUE(wintest::PumpUntil([&] { return GetWindowText(bar) == u"Bytrove"; }, 4000));
   ASSERT_TRUE(SendTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
   ASSERT_TRUE(wintest::PumpUntil([] { return Count(WM_USER + 50) == 1; }));
   EXPECT_EQ(Last(WM_USER + 50)->wParam, 5u);
   EXPECT_EQ(Last(WM_USER + 50)->lParam, static_cast<LParam>(WM_LBUTTONDOWN));
+  wintest::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(GetWindowText(bar), u"Bytrove");
+  DestroyWindow(program);
 
   ASSERT_TRUE(ShellNotifyIcon(NIM_DELETE, nid));
   ASSERT_TRUE(wintest::PumpUntil([&] { return !IsWindow(trayIcon); }));
