@@ -107,6 +107,15 @@ class CNotifyShellTest : public ::testing::Test {
     ASSERT_NE(target_, 0u);
     g_got.clear();
   }
+  // A tray icon of the test's window, with a tip only.
+  NotifyIconData TrayIcon(std::uint32_t id) const {
+    NotifyIconData nid;
+    nid.hwnd = target_;
+    nid.id = id;
+    nid.flags = NIF_TIP;
+    nid.tip = u"tray";
+    return nid;
+  }
   void StartShell(const char* screen) {
     if (screen)
       setenv("BYTROVE_SCREEN", screen, 1);
@@ -243,11 +252,7 @@ TEST_F(CNotifyShellTest, TallTitleBarTakesTheLargeIcon) {
 
 TEST_F(CNotifyShellTest, IconKeepsClearOfTrayIconsAndTheClock) {
   StartShell(nullptr);
-  NotifyIconData nid;
-  nid.hwnd = target_;
-  nid.id = 7;
-  nid.flags = NIF_TIP;
-  nid.tip = u"tray";
+  const NotifyIconData nid = TrayIcon(7);
   ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
   Hwnd trayIcon = 0;
   ASSERT_TRUE(wintest::PumpUntil([&] {
@@ -272,11 +277,7 @@ TEST_F(CNotifyShellTest, IconMovesAsideWhenATrayIconComesLater) {
   CNotify notify;
   ASSERT_NE(notify.Create(ModuleOf(kIcons), target_, 100), 0);
   const int freeBefore = shell::TitleBarFreeWidth(bar_);
-  NotifyIconData nid;
-  nid.hwnd = target_;
-  nid.id = 8;
-  nid.flags = NIF_TIP;
-  nid.tip = u"tray";
+  const NotifyIconData nid = TrayIcon(8);
   ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
   // Well inside the three seconds before the icon's own repaint may come.
   Rect icon;
