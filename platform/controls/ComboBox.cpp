@@ -79,10 +79,17 @@ int ComboBox::ShowDropDown() {
   NotifyCommand(CBN_DROPDOWN);
   Rect wr;
   GetWindowRect(self, wr);
-  int rowH = ScaleForDpi(theme::kRowHeight);
+  // Up to eight rows below the box, else above it; where neither side has
+  // room for them, the roomier side takes as many as fit (the list scrolls),
+  // so the list never covers the title bar.
+  const int rowH = ScaleForDpi(theme::kRowHeight);
+  const Rect work = GetWorkArea();
+  const int below = work.bottom - wr.bottom, above = wr.top - work.top;
   int h = std::min(GetCount(), 8) * rowH + 2;
-  Rect drop{wr.left, wr.bottom, wr.right, wr.bottom + h};
-  if (drop.bottom > GetSystemMetrics(SM_CYSCREEN)) drop = {wr.left, wr.top - h, wr.right, wr.top};
+  const bool down = h <= below || (h > above && below >= above);
+  const int room = down ? below : above;
+  if (h > room) h = std::max(1, (room - 2) / rowH) * rowH + 2;
+  Rect drop = down ? Rect{wr.left, wr.bottom, wr.right, wr.bottom + h} : Rect{wr.left, wr.top - h, wr.right, wr.top};
   ComboPopup popup(*this);
   if (!popup.Open(drop)) return CB_ERR;
   dropped_ = popup.GetHwnd();

@@ -129,6 +129,8 @@ bool ComboPopup::OnKeyDown(std::uint32_t vk) {
     case VK_DOWN: Mark(std::min(n - 1, hot_ + 1)); break;
     case VK_PRIOR: Mark(std::max(0, hot_ - ShownRows())); break;
     case VK_NEXT: Mark(std::min(n - 1, std::max(0, hot_) + ShownRows())); break;
+    case VK_HOME: Mark(0); break;
+    case VK_END: Mark(n - 1); break;
     case VK_RETURN: Close(hot_); break;
     case VK_ESCAPE: Close(CB_ERR); break;
     default: break;

@@ -1,7 +1,8 @@
 // The dropped list of a combo box: a top-level popup window with the
 // entries, holding the capture while it is open so that a tap outside it
 // closes it. A list longer than the popup scrolls: a bar at its side takes
-// taps and drags of the thumb, and the keys keep the marked entry in view.
+// taps and drags of the thumb, and the keys (Up, Down, Page Up, Page Down,
+// Home, End) keep the marked entry in view.
 // Internal to ComboBox.
 #pragma once
 

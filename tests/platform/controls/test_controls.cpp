@@ -281,6 +281,9 @@ TEST_F(ControlsTest, ALongDroppedListScrollsByBarAndKeys) {
   EXPECT_EQ(play(0, [](const Rect&) {
     for (int i = 0; i < 20; ++i) SendKey(VK_DOWN);
   }, true), 20 - rows + 1);
+  // End marks the last day and Home the first, each brought into view.
+  EXPECT_EQ(play(0, [](const Rect&) { SendKey(VK_END); }, true), 31 - rows);
+  EXPECT_EQ(play(30, [](const Rect&) { SendKey(VK_HOME); }, true), 0);
 }
 
 }  // namespace
