@@ -230,6 +230,17 @@ TEST_F(HostNetworkTest, MonitorKilledAndRestartedWhileTheLinkStaysUpCountsEachBy
     return out;
   };
   pid_t pid = -1;
+  // A check that fails ends the test early: the monitor ends with it, or it
+  // would meter the host on its own and hold CTest's output open.
+  struct Reaper {
+    pid_t& pid;
+    ~Reaper() {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{pid};
   auto launch = [&] {
     char* argv[] = {program.data(), nullptr};
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
