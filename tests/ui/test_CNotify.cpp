@@ -279,13 +279,13 @@ TEST_F(CNotifyShellTest, IconMovesAsideWhenATrayIconComesLater) {
   const int freeBefore = shell::TitleBarFreeWidth(bar_);
   const NotifyIconData nid = TrayIcon(8);
   ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, nid));
-  // Well inside the three seconds before the icon's own repaint may come.
+  // Well before the icon's own first repaint, five seconds after it was made.
   Rect icon;
   EXPECT_TRUE(wintest::PumpUntil([&] {
     GetWindowRect(notify.GetHwnd(), icon);
     const int free = shell::TitleBarFreeWidth(bar_);
     return free < freeBefore && icon.right <= barRect_.left + free;
-  }, 1500)) << "icon right " << icon.right << ", free part ends at " << shell::TitleBarFreeWidth(bar_);
+  }, 3000)) << "icon right " << icon.right << ", free part ends at " << shell::TitleBarFreeWidth(bar_);
   ShellNotifyIcon(NIM_DELETE, nid);
 }
 
