@@ -41,17 +41,7 @@ CMainWindowWelcome::~CMainWindowWelcome() {
 }
 
 void CMainWindowWelcome::CreateControls() {
-  if (!bitmap_) {
-    bitmap_ = plat::LoadBitmap(plat::GetModuleHandle(), mainwnd::kBitmapWelcome);
-    // Drawn at 96 dpi: a denser screen shows it at the same size as the text.
-    if (bitmap_ && plat::ScaleForDpi(bitmap_->Width()) != bitmap_->Width()) {
-      plat::Image* scaled = bitmap_->Scaled(plat::ScaleForDpi(bitmap_->Width()), plat::ScaleForDpi(bitmap_->Height()));
-      if (scaled) {
-        plat::DeleteBitmap(bitmap_);
-        bitmap_ = scaled;
-      }
-    }
-  }
+  if (!bitmap_) bitmap_ = plat::LoadDpiBitmap(plat::GetModuleHandle(), mainwnd::kBitmapWelcome);
   int w = bitmap_ ? bitmap_->Width() : plat::ScaleForDpi(96);
   int h = bitmap_ ? bitmap_->Height() : plat::ScaleForDpi(64);
   picture_.CreateControl(GetHwnd(), mainwnd::kWelcomePicture, {0, 0, w, h}, WS_VISIBLE);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/win/Module.h"
+#include "platform/win/Screen.h"
 
 namespace plat {
 namespace {
@@ -82,6 +83,15 @@ Image* LoadIcon(Instance module, std::uint32_t id, int cx, int cy) {
 
 void DestroyIcon(Image* icon) { delete icon; }
 Image* LoadBitmap(Instance module, std::uint32_t id) { return LoadIcon(module, id); }
+
+Image* LoadDpiBitmap(Instance module, std::uint32_t id) {
+  Image* natural = LoadIcon(module, id);
+  if (!natural) return nullptr;
+  const int w = ScaleForDpi(natural->Width()), h = ScaleForDpi(natural->Height());
+  if (w == natural->Width() && h == natural->Height()) return natural;
+  delete natural;
+  return LoadIcon(module, id, w, h);
+}
 void DeleteBitmap(Image* bitmap) { delete bitmap; }
 
 std::u16string LoadString(Instance module, std::uint32_t id) {

@@ -45,6 +45,9 @@ struct ResourceRegistration {
 Image* LoadIcon(Instance module, std::uint32_t id, int cx = 0, int cy = 0);
 void DestroyIcon(Image* icon);
 Image* LoadBitmap(Instance module, std::uint32_t id);
+// A picture drawn for 96 dpi, scaled to the screen's dpi as the controls
+// and text around it are (DeleteBitmap). Null when missing.
+Image* LoadDpiBitmap(Instance module, std::uint32_t id);
 void DeleteBitmap(Image* bitmap);
 // Empty when missing.
 std::u16string LoadString(Instance module, std::uint32_t id);

@@ -16,7 +16,7 @@ bool CAboutLogo::CreateControl(plat::Hwnd parent, int id, const plat::Rect& rect
 }
 
 bool CAboutLogo::OnCreate(const plat::CreateStruct&) {
-  if (!bitmap_) bitmap_ = plat::LoadBitmap(plat::GetModuleHandle(), kLogoBitmap);
+  if (!bitmap_) bitmap_ = plat::LoadDpiBitmap(plat::GetModuleHandle(), kLogoBitmap);
   return true;
 }
 

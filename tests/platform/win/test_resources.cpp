@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/Module.h"
 #include "platform/win/Resource.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Screenshot.h"
 #include "tests/platform/win/DisplayTest.h"
 
@@ -68,6 +70,19 @@ TEST(Resources, StringsMenusAndImagesOfThisModule) {
   EXPECT_EQ(big->Width(), 32);
   DestroyIcon(big);
   EXPECT_EQ(LoadIcon(self, 8198), nullptr);
+
+  // A picture drawn for 96 dpi comes at the screen's dpi: twice as large on
+  // the 480x640 screen (unless a shell on the display says otherwise).
+  for (const char* screen : {"480x640", "240x320"}) {
+    setenv("BYTROVE_SCREEN", screen, 1);
+    Image* picture = LoadDpiBitmap(self, 8199);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), ScaleForDpi(16)) << screen;
+    EXPECT_EQ(ImagePixel(*picture, picture->Width() / 2, picture->Height() / 2), Rgb(0x20, 0xB0, 0x40));
+    DeleteBitmap(picture);
+  }
+  unsetenv("BYTROVE_SCREEN");
+  EXPECT_EQ(LoadDpiBitmap(self, 8198), nullptr);
 }
 
 TEST(Modules, MissingLibrariesAndOrdinalsFail) {
