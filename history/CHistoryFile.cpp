@@ -267,12 +267,10 @@ bool CHistoryFile::Ascending(plat::File& f, std::int64_t end) const {
   // A file that shrank or whose last checked record changed was replaced:
   // check it from the beginning.
   if (orderCheckedEnd_ > end) orderCheckedEnd_ = 0;
-  if (orderCheckedEnd_ >= 2 * kRecord) {
-    unsigned char bytes[8];
-    if (!f.Seek(orderCheckedEnd_ - kRecord, plat::File::Origin::Begin) || f.Read(bytes, sizeof bytes) != sizeof bytes ||
-        static_cast<std::int64_t>(ReadLittleEndian(bytes, 8)) != orderLastStart_)
-      orderCheckedEnd_ = 0;
-  }
+  std::int64_t lastChecked = 0;
+  if (orderCheckedEnd_ >= 2 * kRecord &&
+      (!ReadStartOf(f, orderCheckedEnd_ - kRecord, lastChecked) || lastChecked != orderLastStart_))
+    orderCheckedEnd_ = 0;
   if (orderCheckedEnd_ < kRecord) {
     orderCheckedEnd_ = kRecord;
     ascending_ = true;
