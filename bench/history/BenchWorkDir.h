@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "history/HistoryRecord.h"
+#include "platform/base/Time.h"
 #include "platform/fs/DeviceFs.h"
 
 namespace benchhistory {
@@ -38,6 +39,15 @@ struct BenchWorkDir {
   BenchWorkDir(const BenchWorkDir&) = delete;
   BenchWorkDir& operator=(const BenchWorkDir&) = delete;
 };
+
+// Local midnight of the first of January of `year`.
+inline std::int64_t NewYear(int year) {
+  plat::SystemTime st;
+  st.year = year;
+  st.month = 1;
+  st.day = 1;
+  return plat::LocalToTime(st);
+}
 
 // `records` committed sessions from `first`, 50 a day, behind an empty slot.
 inline void WriteSessions(const char16_t* path, std::int64_t first, std::size_t records) {

@@ -9,7 +9,6 @@
 
 #include "bench/history/BenchWorkDir.h"
 #include "monitor/CDataCenter.h"
-#include "platform/base/Time.h"
 
 namespace benchhistory {
 
@@ -21,11 +20,7 @@ struct YearsOfHistory {
   std::unique_ptr<CDataCenter> model;
 
   YearsOfHistory() {
-    plat::SystemTime st;
-    st.year = 2020;
-    st.month = 1;
-    st.day = 1;
-    end = plat::LocalToTime(st);
+    end = NewYear(2020);
     Write(u"\\Program Files\\Bytrove\\WorkDir\\OneYear.hst", kYearDays);
     Write(u"\\Program Files\\Bytrove\\WorkDir\\TenYears.hst", 10 * kYearDays);
     model = std::make_unique<CDataCenter>(kDir, 0);

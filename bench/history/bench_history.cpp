@@ -33,11 +33,7 @@ struct Fixture {
   int days = kRecords / kPerDay;
 
   Fixture() {
-    plat::SystemTime st;
-    st.year = 2000;
-    st.month = 1;
-    st.day = 1;
-    first = plat::LocalToTime(st);
+    first = benchhistory::NewYear(2000);
     benchhistory::WriteSessions(kFile, first, kRecords);
   }
 };
